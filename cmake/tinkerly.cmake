@@ -1,0 +1,31 @@
+# Shared build rules for every target of ours.
+
+set(TINKERLY_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+if(TINKERLY_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Standalone Asio, header only, with C++20 coroutines.
+add_library(tinkerly_asio INTERFACE)
+target_compile_definitions(tinkerly_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+
+function(tinkerly_target target)
+  target_compile_options(${target} PRIVATE ${TINKERLY_WARNINGS})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# tinkerly_test(<name> SOURCES ... LIBS ... [LABEL unit|integration])
+# Unit tests are labelled "unit"; the sanitizer run executes exactly those.
+function(tinkerly_test name)
+  cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_LABEL)
+    set(T_LABEL unit)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  tinkerly_target(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT 300
+    ENVIRONMENT "TINKERLY_SOURCE_DIR=${PROJECT_SOURCE_DIR};TINKERLY_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
