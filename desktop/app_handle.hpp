@@ -47,9 +47,14 @@ public:
     virtual bool is_minimized() const = 0;
     // Asks the window manager to draw the user's attention to the window without raising it.
     virtual void request_user_attention() = 0;
-    virtual PhysicalSize outer_size() const = 0;
-    virtual void set_size(PhysicalSize size) = 0;
-    virtual void set_position(PhysicalPosition position) = 0;
+    // Geometry in physical pixels; the inner size is the client area without the frame.
+    virtual std::expected<PhysicalSize, std::string> inner_size() const = 0;
+    virtual std::expected<PhysicalSize, std::string> outer_size() const = 0;
+    virtual std::expected<void, std::string> set_inner_size(PhysicalSize size) = 0;
+    virtual std::expected<void, std::string> set_outer_position(PhysicalPosition position) = 0;
+    // The backdrop effects of the platform; false where the platform has none (always on Linux).
+    virtual bool apply_mica() = 0;
+    virtual bool apply_acrylic() = 0;
     virtual std::optional<Monitor> current_monitor() const = 0;
     virtual Theme theme() const = 0;
     virtual void start_dragging() = 0;
