@@ -5,5 +5,9 @@
 # This file includes the relevant testing commands required for 
 # testing this directory and lists subdirectories to be tested as well.
 subdirs("platform")
+subdirs("a11y")
 subdirs("desktop")
 subdirs("app")
+subdirs("tools")
+subdirs("tests")
+subdirs("bench")
