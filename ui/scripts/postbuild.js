@@ -1,0 +1,37 @@
+// Writes the third-party licence file and checks the build for things the embedded page must never contain.
+import { readFileSync, writeFileSync, readdirSync, statSync } from 'node:fs';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const ui = join(dirname(fileURLToPath(import.meta.url)), '..');
+const build = join(ui, 'build');
+
+// Packages whose code or files ship inside the build.
+const shipped = ['svelte', '@sveltejs/kit', '@fontsource-variable/inter'];
+const parts = shipped.map((name) => {
+  const dir = join(ui, 'node_modules', name);
+  const pkg = JSON.parse(readFileSync(join(dir, 'package.json'), 'utf8'));
+  const file = readdirSync(dir).find((f) => /^licen[cs]e/i.test(f));
+  const text = file ? readFileSync(join(dir, file), 'utf8').trim() : `License: ${pkg.license}`;
+  return `${name} ${pkg.version} (${pkg.license})\n\n${text}\n`;
+});
+writeFileSync(join(build, 'THIRD_PARTY_LICENSES.txt'), parts.join('\n' + '-'.repeat(72) + '\n\n'));
+
+function walk(dir) {
+  return readdirSync(dir).flatMap((f) => {
+    const p = join(dir, f);
+    return statSync(p).isDirectory() ? walk(p) : [p];
+  });
+}
+const problems = [];
+for (const file of walk(build)) {
+  if (!/\.(html|js|css)$/.test(file)) continue;
+  const text = readFileSync(file, 'utf8');
+  if (/\bon[a-z]+\s*=\s*["']/i.test(text) && file.endsWith('.html')) problems.push(`${file}: inline event handler`);
+  if (/(?:src|href)\s*=\s*["']?https?:/i.test(text)) problems.push(`${file}: remote URL`);
+  if (/url\(\s*["']?https?:/i.test(text)) problems.push(`${file}: remote URL in style`);
+}
+if (problems.length) {
+  console.error(problems.join('\n'));
+  process.exit(1);
+}
