@@ -1,0 +1,91 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include "a11y/rules/pattern.hpp"
+
+#include <pcre2.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tinkerly::a11y {
+namespace {
+
+struct MatchDataFree {
+  void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
+};
+struct CompileContextFree {
+  void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
+};
+
+// Scratch space for one search; per thread, so built patterns are shared read-only.
+pcre2_match_data* thread_match_data() {
+  thread_local std::unique_ptr<pcre2_match_data, MatchDataFree> data(pcre2_match_data_create(32, nullptr));
+  return data.get();
+}
+
+// Runs one search from `offset`; answers the PCRE2 result code (< 0: no match).
+int search(const pcre2_code* code, std::string_view subject, std::size_t offset) {
+  auto* data = thread_match_data();
+  if (data == nullptr) std::abort();
+  return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset, 0, data, nullptr);
+}
+
+}  // namespace
+
+void Pattern::Free::operator()(pcre2_real_code_8* code) const { pcre2_code_free(code); }
+
+Pattern::Pattern(std::string_view text) {
+  std::unique_ptr<pcre2_compile_context, CompileContextFree> context(pcre2_compile_context_create(nullptr));
+  if (context) pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(),
+                            PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_INVALID_UTF, &error, &offset,
+                            context.get()));
+  if (!code_) {
+    PCRE2_UCHAR message[256];
+    pcre2_get_error_message(error, message, sizeof message);
+    std::fprintf(stderr, "valid: %s at offset %zu in %.*s\n", reinterpret_cast<const char*>(message),
+                 static_cast<std::size_t>(offset), static_cast<int>(text.size()), text.data());
+    std::abort();
+  }
+  // JIT only speeds matching up; without it the interpreter gives the same answers.
+  pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE);
+}
+
+bool Pattern::matches(std::string_view subject) const { return search(code_.get(), subject, 0) >= 0; }
+
+std::optional<std::vector<std::optional<std::string_view>>> Pattern::captures(std::string_view subject) const {
+  int rc = search(code_.get(), subject, 0);
+  if (rc < 0) return std::nullopt;
+  std::uint32_t groups = 0;
+  pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &groups);
+  const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(thread_match_data());
+  std::uint32_t available = pcre2_get_ovector_count(thread_match_data());
+  std::vector<std::optional<std::string_view>> out(groups + 1);
+  for (std::uint32_t i = 0; i <= groups && i < available && static_cast<int>(i) < rc; ++i) {
+    if (ov[2 * i] == PCRE2_UNSET) continue;
+    out[i] = subject.substr(ov[2 * i], ov[2 * i + 1] - ov[2 * i]);
+  }
+  return out;
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> Pattern::find_all(std::string_view subject) const {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::size_t offset = 0;
+  while (offset <= subject.size()) {
+    if (search(code_.get(), subject, offset) < 0) break;
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(thread_match_data());
+    std::size_t start = ov[0];
+    std::size_t end = ov[1];
+    out.emplace_back(start, end - start);
+    if (end == start) {
+      // An empty match: step over one whole character so the next search starts on a boundary.
+      ++end;
+      while (end < subject.size() && (static_cast<unsigned char>(subject[end]) & 0xC0) == 0x80) ++end;
+    }
+    offset = end;
+  }
+  return out;
+}
+
+}  // namespace tinkerly::a11y

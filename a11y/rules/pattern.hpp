@@ -1,0 +1,38 @@
+#pragma once
+// A compiled regular expression over UTF-8 text (PCRE2): Unicode classes and word boundaries, "$" only at the
+// very end, LF as the only line break. Compiled once; matching is thread-safe and never fails: invalid UTF-8
+// in a subject simply cannot be part of a match.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+struct pcre2_real_code_8;
+
+namespace tinkerly::a11y {
+
+class Pattern {
+ public:
+  // Aborts the process with "valid: <engine error>" when the text does not compile.
+  explicit Pattern(std::string_view text);
+  Pattern(Pattern&&) noexcept = default;
+  Pattern& operator=(Pattern&&) noexcept = default;
+
+  // True when the pattern matches somewhere in `subject`.
+  bool matches(std::string_view subject) const;
+  // The groups of the first match (group 0 is the whole match); none for a group that did not take part.
+  std::optional<std::vector<std::optional<std::string_view>>> captures(std::string_view subject) const;
+  // Every non-overlapping match from the start, as (offset, length).
+  std::vector<std::pair<std::size_t, std::size_t>> find_all(std::string_view subject) const;
+
+ private:
+  struct Free {
+    void operator()(pcre2_real_code_8* code) const;
+  };
+  std::unique_ptr<pcre2_real_code_8, Free> code_;
+};
+
+}  // namespace tinkerly::a11y
