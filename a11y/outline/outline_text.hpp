@@ -1,0 +1,34 @@
+#pragma once
+// Reading outline text back: one element line into its parts, and two outlines into the text of what changed.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tinkerly::a11y {
+
+struct OutlineLine {
+  std::string ref;
+  std::string role;
+  std::string name;                  // inside its quotes, or "[account]"
+  std::optional<std::string> value;  // inside its quotes; none for no value or a bracketed one ([hidden])
+  bool selected = false;
+  std::uint8_t toggle = 2;           // 1 on, 0 off, 2 neither
+  friend bool operator==(const OutlineLine&, const OutlineLine&) = default;
+};
+
+// The parts of an element line; none for text, heading, group label, window and overflow lines.
+std::optional<OutlineLine> parse_outline_line(std::string_view line);
+
+// More changed lines than this may be answered with the whole new outline...
+inline constexpr std::size_t CHANGE_LIST_MAX = 8;
+// ...when they are more than this share (in tenths) of the new outline's lines.
+inline constexpr std::size_t CHANGE_SHARE_TENTHS = 6;
+
+// "no change", the removed ("- ") and added ("+ ") lines, or "the window changed:\n" and the new outline
+// when most of it changed. Indentation and order do not count.
+std::string outline_changes(std::string_view previous, std::string_view now);
+
+}  // namespace tinkerly::a11y
