@@ -5,6 +5,8 @@
 #include <asio.hpp>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/base/json.hpp"
 
@@ -33,8 +35,8 @@ std::shared_ptr<A11yPort> a11y_port();
 Json failed_op_reply(const std::string& message);
 
 // Awaits the reply of one op on the installed port. If the awaiting call is cancelled, the op still runs to
-// its end and its reply is dropped.
-asio::awaitable<Json> run_a11y_op(Json request);
+// its end, its reply is dropped and nullopt comes back.
+asio::awaitable<std::optional<Json>> run_a11y_op(Json request);
 
 // Ends the automation session on the blocking pool of `pool` and awaits its flags.
 asio::awaitable<SessionFlags> end_a11y_session(asio::thread_pool& pool);

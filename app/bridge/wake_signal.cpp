@@ -1,4 +1,5 @@
 #include "app/bridge/wake_signal.hpp"
+#include "app/bridge/use_tuple.hpp"
 
 namespace tinkerly::bridge {
 
@@ -8,7 +9,7 @@ void WakeSignal::raise_one() {
         if (!w->woken) {
             w->woken = true;
             w->by_one = true;
-            w->timer.cancel();
+            w->notify.try_send(asio::error_code{}, 0);
             return;
         }
     }
@@ -20,7 +21,7 @@ void WakeSignal::raise_all() {
     for (auto& w : waiters_) {
         if (!w->woken) {
             w->woken = true;
-            w->timer.cancel();
+            w->notify.try_send(asio::error_code{}, 0);
         }
     }
 }
@@ -51,19 +52,20 @@ asio::awaitable<void> WakeSignal::wait() {
         me = std::make_shared<Waiter>(ex);
         waiters_.push_back(me);
     }
-    // The timer never expires by itself: raise_*() cancels it; an outside cancellation does the same.
-    auto [ec] = co_await me->timer.async_wait(asio::as_tuple(asio::use_awaitable));
-    (void)ec;
+    // The channel holds one slot, so a raise that comes before this receive starts is not lost.
+    auto [ec, unused] = co_await me->notify.async_receive(use_tuple);
     auto state = co_await asio::this_coro::cancellation_state;
+    (void)unused;
+    bool cancelled = ec || state.cancelled() != asio::cancellation_type::none;
     bool pass_on = false;
     {
         std::lock_guard lock(mutex_);
         waiters_.remove(me);
-        // Woken, but the caller is being cancelled at the same moment: the wake-up must not be lost.
-        pass_on = me->by_one && state.cancelled() != asio::cancellation_type::none;
+        // Woken by raise_one(), but the caller is being cancelled at the same moment: hand the wake-up on.
+        pass_on = me->by_one && cancelled;
+        if (!me->woken) me->woken = true;
     }
     if (pass_on) raise_one();
-    co_return;
 }
 
 }  // namespace tinkerly::bridge

@@ -1,15 +1,18 @@
 #pragma once
-// A wake-up signal that coroutines can await. Two ways of raising it:
+// A wake-up signal that coroutines can await, raised from any thread. Two ways of raising it:
 // - raise_one(): wakes exactly one waiter; with nobody waiting it stores one permit (at most one) so that the
 //   next wait returns at once.
 // - raise_all(): wakes everyone waiting at that moment and stores nothing.
 // A waiter that is cancelled (for example the losing side of `a || b`) leaves without using a permit.
 #include <asio.hpp>
+#include <asio/experimental/concurrent_channel.hpp>
 #include <list>
 #include <memory>
 #include <mutex>
 
 namespace tinkerly::bridge {
+
+using Notify = asio::experimental::concurrent_channel<void(asio::error_code, int)>;
 
 class WakeSignal {
 public:
@@ -23,8 +26,8 @@ public:
 
 private:
     struct Waiter {
-        explicit Waiter(const asio::any_io_executor& ex) : timer(ex, asio::steady_timer::time_point::max()) {}
-        asio::steady_timer timer;
+        explicit Waiter(const asio::any_io_executor& ex) : notify(ex, 1) {}
+        Notify notify;
         bool woken = false;
         bool by_one = false;
     };

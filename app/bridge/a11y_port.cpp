@@ -1,0 +1,60 @@
+#include "app/bridge/a11y_port.hpp"
+#include "app/bridge/use_tuple.hpp"
+
+#include <asio/experimental/concurrent_channel.hpp>
+#include <mutex>
+
+#include "desktop/runtime.hpp"
+
+namespace tinkerly::bridge {
+namespace {
+
+// Until the automation module installs itself there is nothing to operate with.
+class NoAutomation : public A11yPort {
+public:
+    void run_op(Json, std::function<void(Json)> done) override {
+        done(failed_op_reply("automation is not available in this build"));
+    }
+    SessionFlags end_session() override { return {}; }
+};
+
+std::mutex port_mutex;
+std::shared_ptr<A11yPort>& port_slot() {
+    static std::shared_ptr<A11yPort> port = std::make_shared<NoAutomation>();
+    return port;
+}
+
+using ReplyChannel = asio::experimental::concurrent_channel<void(asio::error_code, Json)>;
+
+}  // namespace
+
+void install_a11y_port(std::shared_ptr<A11yPort> port) {
+    std::lock_guard lock(port_mutex);
+    port_slot() = port ? std::move(port) : std::make_shared<NoAutomation>();
+}
+
+std::shared_ptr<A11yPort> a11y_port() {
+    std::lock_guard lock(port_mutex);
+    return port_slot();
+}
+
+Json failed_op_reply(const std::string& message) {
+    return Json{{"error", "failed"}, {"message", message}, {"ok", false}};
+}
+
+asio::awaitable<std::optional<Json>> run_a11y_op(Json request) {
+    auto channel = std::make_shared<ReplyChannel>(co_await asio::this_coro::executor, 1);
+    // `done` keeps the channel alive, so a reply that comes after the caller left lands in it and is dropped.
+    a11y_port()->run_op(std::move(request), [channel](Json reply) { channel->try_send(asio::error_code{}, std::move(reply)); });
+    auto [ec, reply] = co_await channel->async_receive(use_tuple);
+    if (ec) co_return std::nullopt;
+    co_return std::optional<Json>(std::move(reply));
+}
+
+asio::awaitable<SessionFlags> end_a11y_session(asio::thread_pool& pool) {
+    auto port = a11y_port();
+    auto flags = co_await desktop::run_blocking(pool, [port] { return port->end_session(); });
+    co_return flags ? *flags : SessionFlags{};
+}
+
+}  // namespace tinkerly::bridge
