@@ -1,0 +1,173 @@
+// The tray on GTK 3 with GtkStatusIcon (an XEmbed tray icon): unlike an app indicator it reports left clicks
+// and shows a tooltip. GtkStatusIcon is deprecated in GTK 3 but still the only GTK tray with both.
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <memory>
+
+#include "desktop/tray/tray.hpp"
+
+namespace tinkerly::desktop {
+namespace {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const {
+        if (object) g_object_unref(object);
+    }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct GBytesUnref {
+    void operator()(GBytes* bytes) const {
+        if (bytes) g_bytes_unref(bytes);
+    }
+};
+
+constexpr const char* kItemIdKey = "tinkerly-item-id";
+
+std::expected<GObjectPtr<GdkPixbuf>, std::string> to_pixbuf(const RgbaImage& image) {
+    const std::size_t expected_size = std::size_t{image.width} * image.height * 4;
+    if (image.width == 0 || image.height == 0 || image.pixels.size() != expected_size) {
+        return std::unexpected(std::string("the tray image is malformed"));
+    }
+    std::unique_ptr<GBytes, GBytesUnref> bytes(g_bytes_new(image.pixels.data(), image.pixels.size()));
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                  static_cast<int>(image.width), static_cast<int>(image.height),
+                                                  static_cast<int>(image.width * 4));
+    if (!pixbuf) return std::unexpected(std::string("the tray image could not be converted"));
+    return GObjectPtr<GdkPixbuf>(pixbuf);
+}
+
+MouseButton button_of(guint button) {
+    switch (button) {
+        case 1: return MouseButton::left;
+        case 2: return MouseButton::middle;
+        case 3: return MouseButton::right;
+        default: return MouseButton::other;
+    }
+}
+
+class GtkTrayIcon final : public TrayIcon {
+public:
+    explicit GtkTrayIcon(TrayIconOptions options)
+        : id_(std::move(options.id)),
+          menu_on_left_click_(options.menu_on_left_click),
+          on_menu_(std::move(options.on_menu)),
+          on_icon_(std::move(options.on_icon)),
+          icon_(gtk_status_icon_new()) {
+        g_signal_connect(icon_.get(), "button-press-event", G_CALLBACK(&GtkTrayIcon::on_press), this);
+        g_signal_connect(icon_.get(), "button-release-event", G_CALLBACK(&GtkTrayIcon::on_release), this);
+        g_signal_connect(icon_.get(), "popup-menu", G_CALLBACK(&GtkTrayIcon::on_popup), this);
+        g_signal_connect(icon_.get(), "activate", G_CALLBACK(&GtkTrayIcon::on_activate), this);
+    }
+    ~GtkTrayIcon() override {
+        g_signal_handlers_disconnect_by_data(icon_.get(), this);
+        gtk_status_icon_set_visible(icon_.get(), FALSE);
+        if (menu_) g_signal_handlers_disconnect_by_data(menu_.get(), this);
+    }
+    GtkTrayIcon(const GtkTrayIcon&) = delete;
+    GtkTrayIcon& operator=(const GtkTrayIcon&) = delete;
+
+    std::expected<void, std::string> init(const TrayIconOptions& options) {
+        if (auto r = set_image(options.image); !r) return r;
+        if (auto r = set_menu(options.menu); !r) return r;
+        if (auto r = set_tooltip(options.tooltip); !r) return r;
+        gtk_status_icon_set_title(icon_.get(), "Tinkerly");
+        gtk_status_icon_set_visible(icon_.get(), TRUE);
+        return {};
+    }
+
+    std::string id() const override { return id_; }
+
+    std::expected<void, std::string> set_image(const RgbaImage& image) override {
+        auto pixbuf = to_pixbuf(image);
+        if (!pixbuf) return std::unexpected(pixbuf.error());
+        gtk_status_icon_set_from_pixbuf(icon_.get(), pixbuf->get());
+        return {};
+    }
+
+    std::expected<void, std::string> set_menu(const TrayMenu& menu) override {
+        GtkWidget* widget = gtk_menu_new();
+        if (!widget) return std::unexpected(std::string("the tray menu could not be created"));
+        GObjectPtr<GtkWidget> owned(GTK_WIDGET(g_object_ref_sink(widget)));
+        for (const TrayMenuItem& item : menu.items) {
+            GtkWidget* entry = gtk_menu_item_new_with_label(item.text.c_str());
+            if (!entry) return std::unexpected(std::string("the tray menu item could not be created"));
+            g_object_set_data_full(G_OBJECT(entry), kItemIdKey, g_strdup(item.id.c_str()), g_free);
+            g_signal_connect(entry, "activate", G_CALLBACK(&GtkTrayIcon::on_item), this);
+            gtk_menu_shell_append(GTK_MENU_SHELL(owned.get()), entry);
+            gtk_widget_show(entry);
+        }
+        menu_ = std::move(owned);
+        return {};
+    }
+
+    std::expected<void, std::string> set_tooltip(const std::string& tooltip) override {
+        gtk_status_icon_set_tooltip_text(icon_.get(), tooltip.c_str());
+        return {};
+    }
+
+private:
+    void report(TrayEventKind kind, guint button) {
+        if (on_icon_) on_icon_(TrayIconEvent{kind, button_of(button)});
+    }
+    void popup() {
+        if (menu_) gtk_menu_popup_at_pointer(GTK_MENU(menu_.get()), nullptr);
+    }
+
+    static gboolean on_press(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+        auto* icon = static_cast<GtkTrayIcon*>(self);
+        icon->report(event->type == GDK_2BUTTON_PRESS ? TrayEventKind::double_click : TrayEventKind::button_down,
+                     event->button);
+        return FALSE;
+    }
+    static gboolean on_release(GtkStatusIcon*, GdkEventButton* event, gpointer self) {
+        static_cast<GtkTrayIcon*>(self)->report(TrayEventKind::button_up, event->button);
+        return FALSE;
+    }
+    static void on_popup(GtkStatusIcon*, guint, guint, gpointer self) { static_cast<GtkTrayIcon*>(self)->popup(); }
+    static void on_activate(GtkStatusIcon*, gpointer self) {
+        auto* icon = static_cast<GtkTrayIcon*>(self);
+        if (icon->menu_on_left_click_) icon->popup();
+    }
+    static void on_item(GtkMenuItem* item, gpointer self) {
+        auto* icon = static_cast<GtkTrayIcon*>(self);
+        const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kItemIdKey));
+        if (id && icon->on_menu_) icon->on_menu_(id);
+    }
+
+    std::string id_;
+    bool menu_on_left_click_;
+    std::function<void(const std::string&)> on_menu_;
+    std::function<void(const TrayIconEvent&)> on_icon_;
+    GObjectPtr<GtkStatusIcon> icon_;
+    GObjectPtr<GtkWidget> menu_;
+};
+
+class GtkTrayHost final : public TrayHost {
+public:
+    TrayIcon* tray_by_id(std::string_view id) override {
+        auto it = icons_.find(std::string(id));
+        return it == icons_.end() ? nullptr : it->second.get();
+    }
+
+    std::expected<TrayIcon*, std::string> build(TrayIconOptions options) override {
+        auto icon = std::make_unique<GtkTrayIcon>(options);
+        if (auto r = icon->init(options); !r) return std::unexpected(r.error());
+        TrayIcon* raw = icon.get();
+        icons_[options.id] = std::move(icon);
+        return raw;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<GtkTrayIcon>> icons_;
+};
+
+}  // namespace
+
+std::shared_ptr<TrayHost> make_gtk_tray_host() { return std::make_shared<GtkTrayHost>(); }
+
+}  // namespace tinkerly::desktop

@@ -1,0 +1,70 @@
+#pragma once
+// The tray seam: one notification-area icon with an image, a tooltip and a menu. The GTK backend lives in
+// gtk_tray.cpp; tests use fake_tray.hpp. Every method runs on the main thread, and so do the handlers.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tinkerly::desktop {
+
+// Straight (not premultiplied) RGBA, rows top to bottom, 4 bytes per pixel.
+struct RgbaImage {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+struct TrayMenuItem {
+    std::string id;
+    std::string text;
+};
+
+// Enabled items without accelerators, in order.
+struct TrayMenu {
+    std::vector<TrayMenuItem> items;
+};
+
+enum class MouseButton { left, right, middle, other };
+enum class TrayEventKind { button_down, button_up, double_click, enter, move, leave };
+
+struct TrayIconEvent {
+    TrayEventKind kind = TrayEventKind::move;
+    MouseButton button = MouseButton::other;
+};
+
+struct TrayIconOptions {
+    std::string id;
+    RgbaImage image;
+    std::string tooltip;
+    TrayMenu menu;
+    bool menu_on_left_click = true;
+    std::function<void(const std::string& item_id)> on_menu;
+    std::function<void(const TrayIconEvent&)> on_icon;
+};
+
+class TrayIcon {
+public:
+    virtual ~TrayIcon() = default;
+    virtual std::string id() const = 0;
+    virtual std::expected<void, std::string> set_image(const RgbaImage& image) = 0;
+    virtual std::expected<void, std::string> set_menu(const TrayMenu& menu) = 0;
+    virtual std::expected<void, std::string> set_tooltip(const std::string& tooltip) = 0;
+};
+
+class TrayHost {
+public:
+    virtual ~TrayHost() = default;
+    // nullptr when no icon with that id was built.
+    virtual TrayIcon* tray_by_id(std::string_view id) = 0;
+    // Builds and shows an icon; the host owns it until the process ends.
+    virtual std::expected<TrayIcon*, std::string> build(TrayIconOptions options) = 0;
+};
+
+// The GTK host (GtkStatusIcon); only in the full build. Main thread, after GTK is initialised.
+std::shared_ptr<TrayHost> make_gtk_tray_host();
+
+}  // namespace tinkerly::desktop
