@@ -39,6 +39,8 @@ FontFace::FontFace(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 }
 
 FontFace::~FontFace() = default;
+FontFace::FontFace(FontFace&&) noexcept = default;
+FontFace& FontFace::operator=(FontFace&&) noexcept = default;
 
 std::expected<FontFace, std::string> FontFace::parse(std::span<const unsigned char> bytes) {
     auto impl = std::make_unique<Impl>();

@@ -19,8 +19,8 @@ std::span<const unsigned char> builtin_bold_font();
 class FontFace {
 public:
     static std::expected<FontFace, std::string> parse(std::span<const unsigned char> bytes);
-    FontFace(FontFace&&) noexcept = default;
-    FontFace& operator=(FontFace&&) noexcept = default;
+    FontFace(FontFace&&) noexcept;
+    FontFace& operator=(FontFace&&) noexcept;
     ~FontFace();
 
     unsigned units_per_em() const { return units_per_em_; }

@@ -1,0 +1,183 @@
+// The rendered PDF as poppler reads it: page size and count, document information, embedded font subsets,
+// the texts in order, and the colours of a rendered page.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "app/report/pdf_language.hpp"
+#include "app/report/render.hpp"
+#include "platform/process/process.hpp"
+
+namespace tinkerly::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PdfTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("report-pdf-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path write(const std::string& name, const std::string& bytes) {
+        fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static std::string tool(const std::string& program, std::vector<std::string> args) {
+        auto out = platform::run_and_capture("/usr/bin/" + program, args);
+        EXPECT_TRUE(out && out->exit_code == 0) << program;
+        return out ? out->standard_output : std::string();
+    }
+
+    fs::path dir_;
+};
+
+Doc three_page_doc() {
+    Doc d;
+    d.lang = "ru-RU";
+    d.title = "Отчёт Tinkerly";
+    d.date = "19 декабря 2025 г., 10:42";
+    d.tone = "look";
+    d.outcome = "Нужно проверить";
+    d.summary = "Адаптер беспроводной сети был выключен.";
+    d.facts = {{"Область проблемы", "Сеть"}};
+    d.device = {"Компьютер", "Система"};
+    d.id = "run-77";
+    for (int s = 0; s < 3; ++s) {
+        Section section{"Раздел " + std::to_string(s + 1), {}};
+        for (int i = 0; i < 20; ++i) {
+            section.rows.push_back({i % 3 == 0 ? "ok" : i % 3 == 1 ? "step" : "bad",
+                                    "Строка " + std::to_string(s + 1) + "." + std::to_string(i + 1) +
+                                        ": проверка соединения и параметров сети, которые могли измениться"});
+        }
+        d.sections.push_back(section);
+    }
+    return d;
+}
+
+TEST_F(PdfTest, IsAnA4DocumentWithInfoAndEmbeddedSubsets) {
+    auto pdf = render_report_pdf(three_page_doc(), DeviceFacts{"DESKTOP-7", "Windows 11 Pro 23H2"});
+    ASSERT_TRUE(pdf) << pdf.error();
+    const fs::path file = write("r.pdf", *pdf);
+
+    const std::string info = tool("pdfinfo", {file.string()});
+    EXPECT_NE(info.find("Pages:           3\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size:       595.28 x 841.89 pts (A4)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Title:           Отчёт Tinkerly\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Creator:         Tinkerly\n"), std::string::npos) << info;
+
+    const std::string fonts = tool("pdffonts", {file.string()});
+    EXPECT_NE(fonts.find("+Inter-Regular"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("+Inter-SemiBold"), std::string::npos) << fonts;
+    std::istringstream lines(fonts);
+    std::string line;
+    int faces = 0;
+    while (std::getline(lines, line)) {
+        if (line.find("+Inter-") == std::string::npos) continue;
+        ++faces;
+        EXPECT_NE(line.find("yes yes yes"), std::string::npos) << line;  // embedded, subset, with ToUnicode
+    }
+    EXPECT_GE(faces, 2);
+
+    // The catalog carries the language in the update appended after cairo's output.
+    EXPECT_NE(pdf->find("/Lang (ru-RU)\n"), std::string::npos);
+}
+
+TEST_F(PdfTest, GivesTheTextsBackInOrder) {
+    auto pdf = render_report_pdf(three_page_doc(), DeviceFacts{"DESKTOP-7", std::nullopt});
+    ASSERT_TRUE(pdf) << pdf.error();
+    const fs::path file = write("r.pdf", *pdf);
+    std::string text = tool("pdftotext", {file.string(), "-"});
+    // Poppler keeps the blanks of "1 / 3" only in some fonts; the page numbers are checked without them.
+    for (std::size_t p = text.find(" / "); p != std::string::npos; p = text.find(" / ", p)) text.replace(p, 3, "/");
+    std::size_t at = 0;
+    for (const std::string expected :
+         {"Tinkerly", "Отчёт Tinkerly", "19 декабря 2025 г., 10:42", "Нужно проверить", "Адаптер беспроводной сети",
+          "ОБЛАСТЬ ПРОБЛЕМЫ", "КОМПЬЮТЕР", "Сеть", "DESKTOP-7", "Раздел 1", "Строка 1.1:", "Tinkerly · run-77", "1/3",
+          "Раздел 3", "2/3", "Строка 3.20:", "3/3"}) {
+        std::size_t found = text.find(expected, at);
+        ASSERT_NE(found, std::string::npos) << "missing after " << at << ": " << expected << "\n" << text;
+        at = found + expected.size();
+    }
+    EXPECT_EQ(text.find("СИСТЕМА"), std::string::npos);  // no system fact, no column
+}
+
+TEST_F(PdfTest, LeavesAnEmptyTitleUnsetAndASinglePageUnnumbered) {
+    Doc d = three_page_doc();
+    d.title = "";
+    d.lang = "";
+    d.sections.resize(1);
+    d.sections[0].rows.resize(2);
+    auto pdf = render_report_pdf(d, {});
+    ASSERT_TRUE(pdf) << pdf.error();
+    const fs::path file = write("r.pdf", *pdf);
+    const std::string info = tool("pdfinfo", {file.string()});
+    EXPECT_EQ(info.find("Title:"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    EXPECT_NE(pdf->find("/Lang ()"), std::string::npos);
+    EXPECT_EQ(tool("pdftotext", {file.string(), "-"}).find("1 / 1"), std::string::npos);
+}
+
+// Reads the colour of one pixel of a PNG page.
+std::uint32_t pixel(const fs::path& png, int x, int y) {
+    cairo_surface_t* image = cairo_image_surface_create_from_png(png.c_str());
+    std::uint32_t rgb = 0xffffffff;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(image);
+        const unsigned char* data = cairo_image_surface_get_data(image);
+        const int stride = cairo_image_surface_get_stride(image);
+        std::uint32_t argb;
+        std::memcpy(&argb, data + y * stride + x * 4, 4);
+        rgb = argb & 0xffffff;
+    }
+    cairo_surface_destroy(image);
+    return rgb;
+}
+
+TEST_F(PdfTest, RendersTheColoursOfEachPageKind) {
+    Doc d = three_page_doc();
+    d.tone = "ok";
+    auto pdf = render_report_pdf(d, {});
+    ASSERT_TRUE(pdf) << pdf.error();
+    const fs::path file = write("r.pdf", *pdf);
+    tool("pdftoppm", {"-r", "72", "-png", file.string(), (dir_ / "page").string()});
+    const fs::path first = dir_ / "page-1.png", later = dir_ / "page-2.png";
+    ASSERT_TRUE(fs::exists(first) && fs::exists(later));
+    struct Probe {
+        fs::path page;
+        int x, y;
+        std::uint32_t colour;
+        const char* what;
+    };
+    for (const Probe& p : std::vector<Probe>{
+             {first, 10, 10, 0x202020, "header band"},
+             {first, 85, 52, 0x60cdff, "logo dot"},
+             {first, 400, 240, 0xdfefe6, "ok badge"},
+             {first, 68, 202, 0x188a4a, "ok badge marker"},
+             {first, 300, 841 - 10, 0xffffff, "below the footer"},
+             {later, 10, 10, 0xffffff, "no band on later pages"},
+         }) {
+        EXPECT_EQ(pixel(p.page, p.x, p.y), p.colour) << p.what;
+    }
+    if (const char* keep = std::getenv("TINKERLY_KEEP_REPORT_PAGES")) {
+        fs::copy_file(first, fs::path(keep) / "page-1.png", fs::copy_options::overwrite_existing);
+        fs::copy_file(later, fs::path(keep) / "page-2.png", fs::copy_options::overwrite_existing);
+    }
+}
+
+TEST(PdfTextString, EscapesAndEncodes) {
+    EXPECT_EQ(pdf_text_string("en-GB"), "(en-GB)");
+    EXPECT_EQ(pdf_text_string(""), "()");
+    EXPECT_EQ(pdf_text_string("a(b)\\"), "(a\\(b\\)\\\\)");
+    EXPECT_EQ(pdf_text_string("ё"), "<FEFF0451>");
+    EXPECT_EQ(pdf_text_string("\n"), "<FEFF000A>");
+}
+
+}  // namespace
+}  // namespace tinkerly::report

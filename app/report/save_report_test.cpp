@@ -1,0 +1,267 @@
+#include "app/report/save_report.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace tinkerly::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kCurrentVersion =
+    "\r\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\r\n"
+    "    SystemRoot    REG_SZ    C:\\WINDOWS\r\n"
+    "    CurrentBuild    REG_SZ    22631\r\n"
+    "    CurrentBuildNumber    REG_SZ    22631\r\n"
+    "    DisplayVersion    REG_SZ    23H2\r\n"
+    "    EditionID    REG_SZ    Professional\r\n"
+    "    InstallDate    REG_DWORD    0x65a1b2c3\r\n"
+    "    ProductName    REG_SZ    Windows 10 Pro\r\n";
+
+TEST(RegValueText, FindsOnlyExactNamesOfTextValues) {
+    const std::string out = "  ProductNameX    REG_SZ    Nope\n"
+                            "  Edition    REG_EXPAND_SZ    %x%\n"
+                            "  Count    REG_DWORD    0x1\n"
+                            "  ProductName    REG_SZ    Windows 10 Home  \r\n"
+                            "  Empty    REG_SZ\n";
+    EXPECT_EQ(reg_value_text(out, "ProductName"), "Windows 10 Home");
+    EXPECT_EQ(reg_value_text(out, "Empty"), "");
+    EXPECT_EQ(reg_value_text(out, "Edition"), std::nullopt);
+    EXPECT_EQ(reg_value_text(out, "Count"), std::nullopt);
+    EXPECT_EQ(reg_value_text(out, "productname"), std::nullopt);
+}
+
+TEST(SystemText, NamesWindows11ByItsBuild) {
+    auto query = [](std::string product, std::string build, std::optional<std::string> version) {
+        std::string out = "    ProductName    REG_SZ    " + product + "\n    CurrentBuild    REG_SZ    " + build + "\n";
+        if (version) out += "    DisplayVersion    REG_SZ    " + *version + "\n";
+        return system_text(out);
+    };
+    struct Case {
+        std::string product, build;
+        std::optional<std::string> version, expected;
+    };
+    const std::vector<Case> cases = {
+        {"Windows 10 Pro", "22000", "21H2", "Windows 11 Pro 21H2"},
+        {"Windows 10 Pro", "+22631", "23H2", "Windows 11 Pro 23H2"},
+        {"Windows 10 Pro", "19045", "22H2", "Windows 10 Pro 22H2"},
+        {"Windows 10 Pro", "22631a", "23H2", "Windows 10 Pro 23H2"},
+        {"Windows 10 Pro", "-22631", "23H2", "Windows 10 Pro 23H2"},
+        {"Windows 10 Pro", "99999999999", "23H2", "Windows 10 Pro 23H2"},  // does not fit 32 bits
+        {"Windows 10 Windows 10", "22000", std::nullopt, "Windows 11 Windows 10"},
+        {"Windows 10 Home", "19045", "", "Windows 10 Home"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(query(c.product, c.build, c.version), c.expected) << c.product << c.build;
+    EXPECT_EQ(system_text("    CurrentBuild    REG_SZ    22631\n"), std::nullopt);
+}
+
+TEST(ReportFileName, TakesTheLastComponentAndRefusesUnsafeNames) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> file;
+    };
+    const std::vector<Case> cases = {
+        {"tinkerly-report-run-1", "tinkerly-report-run-1"},
+        {"folder/x", "x"},
+        {"a\\b\\", "b"},
+        {"C:\\Users\\me\\r.old", "r.old"},
+        {"C:r", "r"},
+        {"\\\\server\\share\\r", "r"},
+        {"\\\\?\\C:\\dir\\r", "r"},
+        {"a/.", "a"},
+        {"../../etc/passwd", "passwd"},
+        {"", std::nullopt},
+        {"..", std::nullopt},
+        {".", std::nullopt},
+        {"a/..", std::nullopt},
+        {"C:\\", std::nullopt},
+        {"C:", std::nullopt},
+        {"\\\\server\\share", std::nullopt},
+        {"/", std::nullopt},
+        // Names Windows could not hold or would treat as something else.
+        {"x:stream", "stream"},  // drive x:, relative
+        {"report:stream", std::nullopt},  // an alternate data stream
+        {"a*b", std::nullopt},
+        {"a?b", std::nullopt},
+        {"a\"b", std::nullopt},
+        {"a<b", std::nullopt},
+        {"a>b", std::nullopt},
+        {"a|b", std::nullopt},
+        {std::string("a\0b", 3), std::nullopt},
+        {"a\tb", std::nullopt},
+        {"CON", std::nullopt},
+        {"nul.txt", std::nullopt},
+        {"Com1", std::nullopt},
+        {"LPT9.old", std::nullopt},
+        {"aux .x", std::nullopt},
+        {"COM\u00b9", std::nullopt},
+        {"CONSOLE", "CONSOLE"},
+        {"COM10", "COM10"},
+        {"Отчёт", "Отчёт"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(report_file_name(c.name), c.file) << c.name;
+}
+
+TEST(WithExtension, ReplacesOrAddsTheExtension) {
+    EXPECT_EQ(with_extension("report.old", "pdf"), "report.pdf");
+    EXPECT_EQ(with_extension(".notes", "pdf"), ".notes.pdf");
+    EXPECT_EQ(with_extension("report", "pdf"), "report.pdf");
+    EXPECT_EQ(with_extension("report.", "pdf"), "report.pdf");
+    EXPECT_EQ(with_extension("x (2).pdf", "json"), "x (2).json");
+    EXPECT_EQ(with_extension("..", "pdf"), "..pdf");
+}
+
+class SaveReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("save-report-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        downloads_ = root_ / "Downloads";
+        fs::create_directories(downloads_);
+        env_.downloads_dir = [this] { return std::expected<fs::path, std::string>(downloads_); };
+        env_.computer_name = [this] { return computer_; };
+        env_.run_reg_exe = [this](const std::vector<std::string>& args) -> std::optional<std::string> {
+            reg_args_ = args;
+            return reg_output_;
+        };
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    static Json doc() {
+        return Json::parse(R"({"lang": "en-GB", "title": "Tinkerly report", "date": "today", "tone": "ok",
+            "outcome": "Fixed", "summary": "", "facts": [["Problem area", "Network"]], "device": ["Computer", "System"],
+            "id": "run-1", "sections": [{"title": "Details", "rows": [{"state": "ok", "text": "Done"}]}]})");
+    }
+    core::Answer save(const std::string& name, const std::string& json = "{\n  \"id\": \"run-1\"\n}") {
+        return save_report(name, doc(), json, env_);
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path root_, downloads_;
+    ReportEnvironment env_;
+    std::optional<std::string> computer_ = "  DESKTOP-7 \t";
+    std::optional<std::string> reg_output_ = std::string(kCurrentVersion);
+    std::vector<std::string> reg_args_;
+};
+
+TEST_F(SaveReportTest, WritesThePdfAndTheJsonAndNeverReplacesAFile) {
+    auto first = save("tinkerly-report-run-1");
+    ASSERT_TRUE(first) << first.error();
+    EXPECT_EQ(first->get<std::string>(), (downloads_ / "tinkerly-report-run-1.pdf").string());
+    EXPECT_TRUE(read(downloads_ / "tinkerly-report-run-1.pdf").starts_with("%PDF-"));
+    EXPECT_EQ(read(downloads_ / "tinkerly-report-run-1.json"), "{\n  \"id\": \"run-1\"\n}");
+    EXPECT_EQ(reg_args_, (std::vector<std::string>{"query", "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"}));
+
+    // Taken names get a number; the JSON follows the PDF's number, and takes its own when that is taken too.
+    std::ofstream(downloads_ / "tinkerly-report-run-1 (1).json") << "mine";
+    auto second = save("tinkerly-report-run-1", "second");
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_EQ(second->get<std::string>(), (downloads_ / "tinkerly-report-run-1 (1).pdf").string());
+    EXPECT_EQ(read(downloads_ / "tinkerly-report-run-1 (1).json"), "mine");
+    EXPECT_EQ(read(downloads_ / "tinkerly-report-run-1 (1) (1).json"), "second");
+    auto third = save("folder/tinkerly-report-run-1.old");
+    ASSERT_TRUE(third) << third.error();
+    EXPECT_EQ(third->get<std::string>(), (downloads_ / "tinkerly-report-run-1 (2).pdf").string());
+    EXPECT_TRUE(fs::exists(downloads_ / "tinkerly-report-run-1 (2).json"));
+    EXPECT_EQ(read(downloads_ / "tinkerly-report-run-1.json"), "{\n  \"id\": \"run-1\"\n}");
+}
+
+TEST_F(SaveReportTest, RefusesBeforeWritingAnything) {
+    struct Case {
+        std::string name;
+        std::string error;
+    };
+    for (const auto& c : std::vector<Case>{{"", "bad file name"}, {"..", "bad file name"}, {"C:\\", "bad file name"},
+                                           {"NUL", "bad file name"}, {"ab:c", "bad file name"}}) {
+        auto answer = save(c.name);
+        ASSERT_FALSE(answer) << c.name;
+        EXPECT_EQ(answer.error(), c.error);
+    }
+    env_.downloads_dir = [] { return std::expected<fs::path, std::string>(std::unexpected("no HOME")); };
+    EXPECT_EQ(save("x").error(), "unknown path");
+
+    Json bad = doc();
+    bad["summary"] = nullptr;
+    EXPECT_EQ(save_report("x", bad, "{}", env_).error(),
+              "invalid args `doc` for command `save_report`: invalid type: null, expected a string");
+    EXPECT_TRUE(fs::is_empty(downloads_));
+}
+
+TEST_F(SaveReportTest, AnswersTheSystemsTextWhenWritingFails) {
+    // The PDF cannot be created: nothing is written.
+    env_.downloads_dir = [this] { return std::expected<fs::path, std::string>(root_ / "missing"); };
+    EXPECT_EQ(save("x").error(), "No such file or directory (os error 2)");
+
+    // The JSON name is one byte too long for the file system: the PDF stays although the call fails.
+    env_.downloads_dir = [this] { return std::expected<fs::path, std::string>(downloads_); };
+    const std::string name(251, 'r');
+    EXPECT_EQ(save(name).error(), "File name too long (os error 36)");
+    EXPECT_TRUE(fs::exists(downloads_ / (name + ".pdf")));
+}
+
+TEST_F(SaveReportTest, ReadsTheDeviceFacts) {
+    auto facts = read_device_facts(env_);
+    EXPECT_EQ(facts.computer, "DESKTOP-7");
+    EXPECT_EQ(facts.system, "Windows 11 Pro 23H2");
+    for (std::optional<std::string> blank : {std::optional<std::string>(" \t "), std::optional<std::string>(),
+                                             std::optional<std::string>("DESK\xff")}) {
+        computer_ = blank;
+        EXPECT_EQ(read_device_facts(env_).computer, std::nullopt);
+    }
+    reg_output_ = std::nullopt;
+    EXPECT_EQ(read_device_facts(env_).system, std::nullopt);
+}
+
+// The real runner against a reg.exe stand-in of this test, found through SystemRoot.
+TEST_F(SaveReportTest, AsksRegExeUnderSystemRoot) {
+    const fs::path system32 = root_ / "Windows" / "System32";
+    fs::create_directories(system32);
+    {
+        std::ofstream tool(system32 / "reg.exe");
+        tool << "#!/bin/sh\n[ \"$1\" = query ] || exit 1\n"
+                "[ \"$2\" = 'HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion' ] || exit 1\n"
+                "printf '    ProductName    REG_SZ    Windows 10 Enterprise\\r\\n    CurrentBuild    REG_SZ    26100\\r\\n"
+                "    DisplayVersion    REG_SZ    24H2\\r\\n'\n";
+    }
+    fs::permissions(system32 / "reg.exe", fs::perms::owner_all);
+    const char* old_root = std::getenv("SystemRoot");
+    const std::string saved = old_root ? old_root : "";
+    ::setenv("SystemRoot", (root_ / "Windows").c_str(), 1);
+    ::setenv("COMPUTERNAME", "WORKSTATION", 1);
+    ReportEnvironment real = system_environment();
+    auto facts = read_device_facts(real);
+    EXPECT_EQ(facts.system, "Windows 11 Enterprise 24H2");
+    EXPECT_EQ(facts.computer, "WORKSTATION");
+
+    fs::remove(system32 / "reg.exe");  // a machine without the tool: no system fact, no error
+    EXPECT_EQ(read_device_facts(real).system, std::nullopt);
+    if (old_root) {
+        ::setenv("SystemRoot", saved.c_str(), 1);
+    } else {
+        ::unsetenv("SystemRoot");
+    }
+    ::unsetenv("COMPUTERNAME");
+}
+
+TEST_F(SaveReportTest, RegistersTheMainThreadBody) {
+    core::CommandBodies bodies;
+    register_report_commands(bodies);
+    ASSERT_TRUE(bodies.contains("save_report"));
+    const auto* body = std::get_if<core::MainBody>(&bodies.at("save_report"));
+    ASSERT_NE(body, nullptr);
+    Json bad = doc();
+    bad["device"] = {"a", "b", "c"};
+    core::CommandArgs args(Json{{"name", "x"}, {"doc", bad}, {"json", "{}"}}, {});
+    EXPECT_EQ((*body)(args, core::CommandContext{}).error(),
+              "invalid args `doc` for command `save_report`: invalid length 3, expected a tuple of size 2");
+}
+
+}  // namespace
+}  // namespace tinkerly::report
