@@ -154,6 +154,41 @@ std::string fold_text(std::string_view text) {
   return out;
 }
 
+bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+
+std::string_view trim_white(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t pos = start;
+    if (!is_white_space(next_code_point(text, pos))) break;
+    start = pos;
+  }
+  std::size_t end = text.size();
+  while (end > start) {
+    std::size_t begin = end - 1;
+    while (begin > start && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) --begin;
+    std::size_t pos = begin;
+    char32_t c = next_code_point(text, pos);
+    if (pos != end || !is_white_space(c)) break;
+    end = begin;
+  }
+  return text.substr(start, end - start);
+}
+
+std::string to_lower_full(std::string_view text) {
+  std::u16string lower = icu_transform(to_utf16(text), [](const std::u16string& in, std::u16string& out, UErrorCode& st) {
+    return u_strToLower(out.data(), static_cast<int32_t>(out.size()), in.data(), static_cast<int32_t>(in.size()), "",
+                        &st);
+  });
+  std::string out;
+  for (std::size_t i = 0; i < lower.size();) {
+    UChar32 c;
+    U16_NEXT(lower.data(), i, lower.size(), c);
+    append_utf8(out, c < 0 ? 0xFFFD : static_cast<char32_t>(c));
+  }
+  return out;
+}
+
 namespace {
 
 // The code point that ends just before byte `end` (a neighbour test only needs a best effort).

@@ -29,6 +29,15 @@ class AppNameWords {
   std::size_t pos_ = 0;
 };
 
+// Unicode White_Space.
+bool is_white_space(char32_t c);
+// Without leading and trailing Unicode white space.
+std::string_view trim_white(std::string_view text);
+// True when the text holds no character other than white space.
+inline bool is_blank(std::string_view text) { return trim_white(text).empty(); }
+// Full Unicode lower-case mapping (root locale), nothing else.
+std::string to_lower_full(std::string_view text);
+
 // Decodes the code point at `pos` (U+FFFD for an invalid sequence, consuming one byte) and advances `pos`.
 char32_t next_code_point(std::string_view text, std::size_t& pos);
 

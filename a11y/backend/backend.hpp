@@ -1,0 +1,40 @@
+#pragma once
+// The automation backend: how the driver reads and operates other programs' windows.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "a11y/records/records.hpp"
+#include "platform/automation/seam.hpp"
+
+namespace tinkerly::a11y {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual bool is_trusted() = 0;
+  virtual Result<void> open_target(const Target& target) = 0;
+  virtual Result<Element> read_window(AppKind kind) = 0;
+  virtual Result<void> act_on_element(std::string_view id, Action action, std::optional<std::string_view> value) = 0;
+  virtual std::optional<std::pair<double, double>> cursor_position() = 0;
+  virtual bool escape_pressed() = 0;
+  virtual std::vector<std::string> user_names() = 0;
+  virtual std::optional<std::string> current_window_id() = 0;
+  virtual Result<void> focus_window(std::string_view id) = 0;
+};
+
+struct WinBackendOptions {
+  // Called on the worker thread as it ends (tests wait for it before they drop the platform).
+  std::function<void()> on_worker_end;
+};
+
+// Starts the UI Automation worker thread "uia" and waits for its start-up. A failed start-up gives a backend
+// whose worker-backed operations all answer "Windows UI Automation is not available: ...".
+std::unique_ptr<Backend> win_backend_new(std::shared_ptr<plat::Platform> platform, WinBackendOptions options = {});
+
+}  // namespace tinkerly::a11y
