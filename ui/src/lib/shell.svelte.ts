@@ -1,0 +1,478 @@
+// The page's application state and the operations every screen shares: start-up, start page, navigation,
+// core events, timers, theme and language.
+import { tick } from 'svelte';
+import { core, framework, listen, lastRunSettledAt, type Step } from './commands';
+import { inApp } from './ipc';
+import { TABLES, initialLang, tableOf, type Lang, type Strings } from './i18n';
+import { KEYS, type Store } from './storage';
+import { Sequence } from './sequence';
+import { pickStartPage, type PageId } from './startpage';
+
+export type Json = Record<string, unknown>;
+export type Flagged = { category: string; root_cause: string; title: string; summary: string; maybe_deliberate?: boolean };
+export type Banner = { tone: 'ok' | 'calm'; text: string; run?: Json };
+export type RunState = { seq: number; category: string; steps: Step[]; result?: Json; error?: string; chat: boolean };
+export type Appearance = 'system' | 'light' | 'dark';
+
+export const WINDOWS_TILES = [
+  'internet', 'slow', 'audio', 'printer', 'bluetooth', 'pointer', 'display', 'storage',
+  'camera', 'keyboard', 'driver', 'recover', 'info'
+];
+
+export interface ShellDeps {
+  store: Store;
+  now: () => number;
+  setInterval: (fn: () => void, ms: number) => unknown;
+  clearInterval: (handle: unknown) => void;
+  browserLanguages: readonly string[];
+  os: string;
+  phone: boolean;
+  /** Whether the document is visible right now. */
+  visible: () => boolean;
+  prefersDark: () => boolean;
+  reducedMotion: () => boolean;
+  /** Root element for lang / data-* attributes; absent in logic tests. */
+  root?: { setAttribute(k: string, v: string): void; removeAttribute(k: string): void } | null;
+  focusHeading?: () => void;
+  focusFirstFlagged?: () => void;
+  uuid?: () => string;
+}
+
+const isObj = (v: unknown): v is Json => !!v && typeof v === 'object' && !Array.isArray(v);
+const text = (v: unknown): string => (typeof v === 'string' ? v : '');
+
+export class Shell {
+  // Application state.
+  page = $state<PageId>('fix');
+  runView = $state<RunState | null>(null);
+  activeRun = $state<RunState | null>(null);
+  online = $state(true);
+  testBuild = $state(false);
+  assistant = $state('');
+  limitNote = $state('');
+  account = $state<Json | null | undefined>(undefined);
+  helper = $state<'checking' | 'pipe' | 'none' | 'mock'>('checking');
+  prefs = $state<Json | null>(null);
+  flagged = $state<Flagged[]>([]);
+  noticedExpanded = $state(false);
+  watch = $state<Json | null>(null);
+  firstCheck = $state<Json | null>(null);
+  banner = $state<Banner | null>(null);
+  tiles = $state<string[]>([...WINDOWS_TILES]);
+  lastCheckAt = $state(0);
+  clock = $state(0);
+  ready = $state(false);
+  tourOpen = $state(false);
+  firstLaunch = $state(false);
+  updateDismissed = $state<string | null>(null);
+  tellUsed = $state(false);
+  appVersion = $state('');
+  versionInfo = $state<unknown>(null);
+  effect = $state('');
+  history = $state<Json[]>([]);
+  turns = $state<Json[]>([]);
+  queue = $state<string[]>([]);
+  conversationId = $state('');
+  phoneView = $state<{ id: string; platform?: string; model?: string; gone?: boolean } | null>(null);
+  recoverOpen = $state(false);
+  historyFocus = $state<string | null>(null);
+  lang = $state<Lang>('en');
+  appearance = $state<Appearance>('system');
+  systemDark = $state(false);
+
+  readonly deps: ShellDeps;
+  readonly runSeq = new Sequence();
+  #firstCheckStarted = false;
+  #timers: unknown[] = [];
+  #unlisten: Array<() => void> = [];
+  #hidden = false;
+
+  constructor(deps: ShellDeps) {
+    this.deps = deps;
+    this.lastCheckAt = deps.now();
+    this.clock = deps.now();
+    this.lang = initialLang(deps.store.get(KEYS.locale), deps.browserLanguages);
+    const stored = deps.store.get(KEYS.theme);
+    this.appearance = stored === 'light' || stored === 'dark' ? stored : 'system';
+    this.systemDark = deps.prefersDark();
+    this.conversationId = this.#uuid();
+  }
+
+  // Derived values.
+  get t(): Strings {
+    return tableOf(this.lang, this.deps.phone);
+  }
+  get signInWanted(): boolean {
+    return ['sign_in_required', 'invite_required', 'code_disabled'].includes(this.assistant);
+  }
+  get chatAvailable(): boolean {
+    return this.deps.os !== 'linux' || this.online || this.signInWanted;
+  }
+  get trayState(): 'ok' | 'problem' | 'fixing' {
+    return this.activeRun ? 'fixing' : this.flagged.length > 0 ? 'problem' : 'ok';
+  }
+  get allDeliberate(): boolean {
+    return this.flagged.length > 0 && this.flagged.every((f) => f.maybe_deliberate);
+  }
+  get dark(): boolean {
+    return this.appearance === 'system' ? this.systemDark : this.appearance === 'dark';
+  }
+  get minutesSinceCheck(): number {
+    return Math.max(0, Math.floor((this.clock - this.lastCheckAt) / 60_000));
+  }
+
+  /** The start-up sequence, run once when the page mounts. */
+  async start(): Promise<void> {
+    const { store } = this.deps;
+    this.tourOpen = store.get(KEYS.tourSeen) !== '1';
+    this.firstLaunch = this.tourOpen;
+    this.updateDismissed = store.get(KEYS.updateDismissed);
+    this.tellUsed = store.get(KEYS.tellUsed) === '1';
+    this.deps.root?.setAttribute('lang', this.lang);
+    if (this.appearance !== 'system') void framework.setWindowTheme(this.appearance);
+
+    void framework.appVersion().then((v) => {
+      if (typeof v === 'string') this.appVersion = v;
+    });
+    this.versionCheck();
+    void core.windowEffect().then((e) => {
+      if (typeof e === 'string') {
+        this.effect = e;
+        this.deps.root?.setAttribute('data-effect', e);
+      }
+    });
+    const booted = core
+      .setLocale(this.lang)
+      .then(() => this.refreshStatus())
+      .then(() => tick())
+      .then(() => {
+        if (!this.tourOpen) this.chooseStartPage(false);
+        this.ready = true;
+        void this.refreshHistory();
+      });
+    this.#listen();
+    this.#startTimers();
+    await booted;
+  }
+
+  stop(): void {
+    for (const t of this.#timers) this.deps.clearInterval(t);
+    this.#timers = [];
+    for (const u of this.#unlisten) u();
+    this.#unlisten = [];
+  }
+
+  versionCheck(): void {
+    void core.versionInfo().then((v) => {
+      if (v !== undefined) this.versionInfo = v;
+    });
+  }
+
+  async refreshStatus(): Promise<void> {
+    let s: unknown;
+    try {
+      s = await core.status();
+    } catch {
+      this.online = false;
+      this.helper = 'none';
+      return;
+    }
+    const st = isObj(s) ? s : {};
+    this.online = st.online === true;
+    this.testBuild = st.test_build === true;
+    this.#takeAssistant(st);
+    this.account = isObj(st.account) ? st.account : st.account === null ? null : this.account;
+    if (!this.prefs) void this.loadPrefs();
+    this.flagged = Array.isArray(st.flagged) ? (st.flagged.filter(isObj) as unknown as Flagged[]) : [];
+    this.watch = isObj(st.watch) ? st.watch : null;
+    if (Array.isArray(st.categories)) {
+      const ids = st.categories.filter((c): c is string => typeof c === 'string');
+      this.tiles = WINDOWS_TILES.filter((id) => ids.includes(id));
+    }
+    this.noticedExpanded = false;
+    this.lastCheckAt = this.deps.now();
+    this.helper = 'pipe';
+    this.#startFirstCheck();
+  }
+
+  async refreshStatusLight(): Promise<void> {
+    if (!this.ready || this.activeRun) return;
+    try {
+      const s = await core.status();
+      const st = isObj(s) ? s : {};
+      this.online = st.online === true;
+      this.#takeAssistant(st);
+      if (isObj(st.account) || st.account === null) this.account = st.account as Json | null;
+    } catch {
+      this.online = false;
+    }
+  }
+
+  #takeAssistant(st: Json): void {
+    const a = text(st.assistant);
+    this.assistant = a === 'ready' ? '' : a;
+    this.limitNote = isObj(st.limit) ? text(st.limit.summary) : '';
+  }
+
+  async loadPrefs(): Promise<void> {
+    const p = await core.prefs();
+    if (isObj(p)) this.prefs = p;
+  }
+
+  async refreshHistory(): Promise<void> {
+    try {
+      const h = await core.history();
+      this.history = Array.isArray(h) ? (h.filter(isObj) as Json[]) : [];
+    } catch {
+      this.history = [];
+    }
+  }
+
+  #startFirstCheck(): void {
+    if (this.#firstCheckStarted) return;
+    this.#firstCheckStarted = true;
+    core.firstScan().then(
+      (r) => {
+        if (isObj(r)) this.firstCheck = r;
+      },
+      () => {}
+    );
+  }
+
+  chooseStartPage(first: boolean): void {
+    if (this.activeRun) return;
+    if (!first && this.ready) {
+      if (this.page === 'chat' && this.turns.length > 0) return;
+      if (this.deps.now() - lastRunSettledAt() < 60_000) return;
+    }
+    const pick = pickStartPage({
+      first,
+      chatAvailable: this.chatAvailable,
+      assistant: this.assistant,
+      flaggedCount: this.flagged.length,
+      lastPage: this.deps.store.get(KEYS.lastPage)
+    });
+    if (pick === 'fix' && this.flagged.length > 0 && !first) this.showFlagged(true);
+    else if (pick !== this.page) this.goToPage(pick, true);
+  }
+
+  goToPage(page: PageId, automatic = false): void {
+    const changed = page !== this.page;
+    this.page = page;
+    this.historyFocus = null;
+    this.phoneView = null;
+    if (page === 'fix') {
+      this.recoverOpen = false;
+      if (this.runView && this.runView !== this.activeRun) this.runView = null;
+    }
+    if (page === 'settings') void this.refreshSettings();
+    if (changed && this.ready && !automatic) this.deps.store.set(KEYS.lastPage, page);
+    void tick().then(() => this.deps.focusHeading?.());
+  }
+
+  async refreshSettings(): Promise<void> {
+    await Promise.all([this.refreshStatus(), this.loadPrefs()]);
+  }
+
+  showFlagged(automatic = false): void {
+    if (this.flagged.length === 0) return;
+    const finishedRun = !!this.runView && this.runView !== this.activeRun;
+    if (this.page !== 'fix' || finishedRun) this.goToPage('fix', automatic);
+    void tick().then(() => this.deps.focusFirstFlagged?.());
+  }
+
+  notifyUser(title: string, body: string): void {
+    if (!inApp() || this.deps.phone) return;
+    void framework.notify(title, body);
+  }
+
+  setLang(lang: Lang): void {
+    if (!(lang in TABLES)) return;
+    this.deps.store.set(KEYS.locale, lang);
+    if (lang === this.lang) return;
+    this.lang = lang;
+    this.deps.root?.setAttribute('lang', lang);
+    void core.setLocale(lang).then(async () => {
+      await this.refreshStatus();
+      await this.refreshHistory();
+    });
+  }
+
+  setAppearance(choice: Appearance): void {
+    this.appearance = choice;
+    if (choice === 'system') this.deps.store.remove(KEYS.theme);
+    else this.deps.store.set(KEYS.theme, choice);
+    this.deps.root?.setAttribute('data-theme', this.dark ? 'dark' : 'light');
+    void framework.setWindowTheme(choice === 'system' ? null : choice);
+  }
+
+  systemThemeChanged(dark: boolean): void {
+    this.systemDark = dark;
+    this.deps.root?.setAttribute('data-theme', this.dark ? 'dark' : 'light');
+  }
+
+  /** Pushes the tray's state, tooltip and menu labels in the current language. */
+  pushTray(): void {
+    if (!inApp()) return;
+    const t = this.t;
+    const state = this.trayState;
+    void core.setTray(state, t.trayTip(state, this.flagged.length, this.allDeliberate), [t.tray.open, t.tray.fix, t.tray.quit], this.deps.reducedMotion());
+  }
+
+  closeTour(): void {
+    this.deps.store.set(KEYS.tourSeen, '1');
+    this.tourOpen = false;
+    if (this.firstLaunch) this.chooseStartPage(true);
+  }
+
+  /** Starts a repair or check for one category; one run at a time across the page. */
+  async startRun(category: string, params: Json = {}, chat = false): Promise<void> {
+    if (this.activeRun) return;
+    const seq = this.runSeq.next();
+    const run: RunState = $state({ seq, category, steps: [], chat });
+    this.activeRun = run;
+    if (!chat) {
+      this.runView = run;
+      if (this.page !== 'fix') this.goToPage('fix');
+    }
+    try {
+      const result = await core.run({ category, ...params }, (m) => {
+        if (this.runSeq.isCurrent(seq) && !run.result && !run.error && isObj(m)) run.steps.push(m);
+      });
+      if (this.runSeq.isCurrent(seq)) run.result = isObj(result) ? result : {};
+    } catch (err) {
+      if (this.runSeq.isCurrent(seq)) run.error = typeof err === 'string' ? err : String(err);
+    } finally {
+      if (this.activeRun === run) this.activeRun = null;
+    }
+    if (this.runSeq.isCurrent(seq)) void this.refreshHistory();
+  }
+
+  stopRun(): void {
+    if (!this.activeRun) return;
+    this.runSeq.invalidate();
+    this.activeRun = null;
+    void core.cancel();
+  }
+
+  newChat(): void {
+    if (this.activeRun?.chat) {
+      this.queue = [];
+      return;
+    }
+    this.turns = [];
+    this.queue = [];
+    this.conversationId = this.#uuid();
+    void core.forgetChats();
+  }
+
+  // Core events.
+  onServiceEvent(payload: unknown): void {
+    if (!isObj(payload)) return;
+    const kind = text(payload.event);
+    const { event: _drop, ...rest } = payload;
+    void _drop;
+    switch (kind) {
+      case 'flagged': {
+        const entry = rest as unknown as Flagged;
+        const i = this.flagged.findIndex((f) => f.category === entry.category && f.root_cause === entry.root_cause);
+        if (i >= 0) this.flagged[i] = entry;
+        else this.flagged.push(entry);
+        this.lastCheckAt = this.deps.now();
+        if (!this.prefs) void this.loadPrefs();
+        return;
+      }
+      case 'cleared': {
+        const category = text(payload.category);
+        const root = typeof payload.root_cause === 'string' ? payload.root_cause : null;
+        this.flagged = this.flagged.filter((f) => f.category !== category || (root !== null && f.root_cause !== root));
+        if (this.flagged.length <= 3) this.noticedExpanded = false;
+        this.lastCheckAt = this.deps.now();
+        return;
+      }
+      case 'phone_link': {
+        const id = text(payload.id);
+        if ((this.phoneView && this.phoneView.id === id) || this.deps.phone || this.deps.os === 'linux') return;
+        this.goToPage('fix');
+        this.phoneView = { id, platform: text(payload.platform) || undefined, model: text(payload.model) || undefined };
+        return;
+      }
+      case 'phone_link_closed':
+        if (this.phoneView && this.phoneView.id === text(payload.id)) this.phoneView.gone = true;
+        return;
+      case 'watch':
+        this.watch = isObj(payload.watch) ? payload.watch : null;
+        return;
+      case 'watch_done': {
+        this.watch = null;
+        const result = isObj(payload.result) ? payload.result : {};
+        const summary = text(result.summary);
+        this.banner = { tone: result.status === 'healthy' ? 'ok' : 'calm', text: summary, run: result };
+        this.notifyUser(this.t.watchDoneTitle, summary);
+        void this.refreshHistory();
+        return;
+      }
+      default: {
+        if (!isObj(payload.result)) return;
+        const result = payload.result;
+        const summary = text(result.summary);
+        this.banner = { tone: 'ok', text: this.t.bgFixedBanner(summary) };
+        this.notifyUser(result.status === 'fixed' ? this.t.notifyFixedTitle : this.t.notifyProblemTitle, summary);
+        void this.refreshHistory();
+      }
+    }
+  }
+
+  onTrayFix(payload: unknown): void {
+    void this.startRun(typeof payload === 'string' && payload ? payload : 'internet');
+  }
+
+  onTrayOpen(): void {
+    this.showFlagged();
+    void this.refreshStatusLight();
+  }
+
+  /** Window focus, and the document becoming visible or hidden. */
+  onFocus(): void {
+    if (this.#hidden) this.#shownAgain();
+    else void this.refreshStatusLight();
+  }
+  onVisibility(visible: boolean): void {
+    if (!visible) {
+      this.#hidden = true;
+      return;
+    }
+    if (this.#hidden) this.#shownAgain();
+    else void this.refreshStatusLight();
+  }
+  #shownAgain(): void {
+    this.#hidden = false;
+    void this.refreshStatusLight().then(() => this.chooseStartPage(false));
+  }
+
+  #listen(): void {
+    const add = (name: string, fn: (p: unknown) => void) =>
+      void listen(name, fn).then((u) => this.#unlisten.push(u));
+    add('service-event', (p) => this.onServiceEvent(p));
+    add('tray-fix', (p) => this.onTrayFix(p));
+    add('tray-open', () => this.onTrayOpen());
+    add('window-closed', () => this.newChat());
+    add('uninstall-request', () => {});
+  }
+
+  #startTimers(): void {
+    const d = this.deps;
+    this.#timers.push(d.setInterval(() => (this.clock = d.now()), 30_000));
+    this.#timers.push(
+      d.setInterval(() => {
+        if (d.visible()) void this.refreshStatusLight();
+      }, 60_000)
+    );
+    this.#timers.push(d.setInterval(() => this.versionCheck(), 24 * 3600_000));
+  }
+
+  #uuid(): string {
+    if (this.deps.uuid) return this.deps.uuid();
+    return globalThis.crypto?.randomUUID?.() ?? String(Math.random()).slice(2);
+  }
+}
