@@ -15,8 +15,6 @@ namespace {
 using outline::char_count;
 using outline::collapse_ws;
 using outline::first_chars;
-using outline::is_blank;
-using outline::trim_ws;
 
 // ---------------------------------------------------------------------------------------------------------
 // Quoting
@@ -153,7 +151,7 @@ bool merges_into(const Element& parent, const Element& child) {
   if (!is_actionable(parent.kind) || !is_actionable(child.kind)) return false;
   if (is_control_kind(child.kind) && child.kind != parent.kind) return false;
   if (is_blank(parent.name)) return false;
-  return trim_ws(child.name) == trim_ws(parent.name);
+  return trim_white(child.name) == trim_white(parent.name);
 }
 
 void merge_child(Element& parent, Element& child) {
@@ -262,8 +260,8 @@ std::string actionable_line(const OutlineBuilder& b, const std::string& ref, con
   if (element.password) {
     line += " = [hidden]";
   } else if (element.value) {
-    std::string_view value = trim_ws(*element.value);
-    if (!value.empty() && value != trim_ws(element.name)) {
+    std::string_view value = trim_white(*element.value);
+    if (!value.empty() && value != trim_white(element.name)) {
       line += " = ";
       line += quote_folded(b.folded_user_names, value, VALUE_LIMIT);
     }
@@ -294,7 +292,7 @@ void render_element_line(OutlineBuilder& b, Element& element, std::size_t depth,
   if (actionable) {
     std::optional<PendingLabel> label = std::exchange(b.pending_label, std::nullopt);
     if (label && label->level == level &&
-        (is_blank(element.name) || trim_ws(element.name) == trim_ws(label->text))) {
+        (is_blank(element.name) || trim_white(element.name) == trim_white(label->text))) {
       b.lines[label->index].clear();
       --b.element_lines;
       element.name = label->text;
@@ -311,7 +309,7 @@ void render_element_line(OutlineBuilder& b, Element& element, std::size_t depth,
     line = actionable_line(b, ref, element);
     b.refs[ref] = RefEntry{element.actions, line, element.password, element.kind};
   } else {
-    if (is_blank(element.name) || trim_ws(element.name) == trim_ws(b.last_name)) {
+    if (is_blank(element.name) || trim_white(element.name) == trim_white(b.last_name)) {
       render_children(b, element, depth, level);
       return;
     }
@@ -341,7 +339,7 @@ void render_element_line(OutlineBuilder& b, Element& element, std::size_t depth,
   std::size_t index = b.lines.size();
   switch (element.kind) {
     case ElementKind::Text:
-      b.pending_label = PendingLabel{index, level, std::string(trim_ws(element.name))};
+      b.pending_label = PendingLabel{index, level, std::string(trim_white(element.name))};
       break;
     case ElementKind::Heading:
       b.pending_label.reset();

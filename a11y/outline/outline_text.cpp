@@ -5,6 +5,7 @@
 
 #include "a11y/outline/outline_patterns.hpp"
 #include "a11y/outline/text_util.hpp"
+#include "a11y/rules/fold.hpp"
 
 namespace tinkerly::a11y {
 namespace {
@@ -18,7 +19,7 @@ std::vector<std::string_view> trimmed_lines(std::string_view text) {
     std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
     std::string_view line = text.substr(start, (end == std::string_view::npos ? text.size() : end) - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(outline::trim_ws(line));
+    lines.push_back(trim_white(line));
     start = next;
   }
   return lines;
@@ -78,6 +79,13 @@ std::string outline_changes(std::string_view previous, std::string_view now) {
     out += line;
   }
   return out;
+}
+
+Result<RefEntry> ref_in_last_outline(const Outline* last, std::string_view ref) {
+  if (last != nullptr) {
+    if (auto found = last->refs.find(std::string(ref)); found != last->refs.end()) return found->second;
+  }
+  return a11y_error(code::stale_ref, std::string(ref) + " is not in the last outline: read again.");
 }
 
 }  // namespace tinkerly::a11y

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "a11y/outline/outline.hpp"
+#include "a11y/records/records.hpp"
+
 namespace tinkerly::a11y {
 
 struct OutlineLine {
@@ -30,5 +33,9 @@ inline constexpr std::size_t CHANGE_SHARE_TENTHS = 6;
 // "no change", the removed ("- ") and added ("+ ") lines, or "the window changed:\n" and the new outline
 // when most of it changed. Indentation and order do not count.
 std::string outline_changes(std::string_view previous, std::string_view now);
+
+// The entry of a ref that the last outline showed. A ref given earlier in the session but absent from the last
+// outline (or no outline yet) is stale_ref "{ref} is not in the last outline: read again.".
+Result<RefEntry> ref_in_last_outline(const Outline* last, std::string_view ref);
 
 }  // namespace tinkerly::a11y

@@ -165,5 +165,21 @@ TEST(OutlineChanges, WholeOutlineWhenMostOfItChanged) {
   EXPECT_EQ(outline_changes(outline_of(buttons(1, 9)), ""), "the window changed:\n");
 }
 
+TEST(RefInLastOutline, OnlyRefsOfTheLastOutlineCount) {
+  RefRegistry registry;
+  Outline first = render_outline(test_tree::window("").kids({button("A").id("1"), button("B").id("2")}), registry,
+                                 READ_LIMITS, {});
+  Outline last = render_outline(test_tree::window("").kids({button("B").id("2")}), registry, READ_LIMITS, {});
+  ASSERT_TRUE(ref_in_last_outline(&last, "b2"));
+  EXPECT_EQ(ref_in_last_outline(&last, "b2")->line, "[b2] button \"B\"");
+  EXPECT_EQ(ref_in_last_outline(&first, "b1")->line, "[b1] button \"A\"");
+  // b1 is still known to the session, but the last outline dropped it.
+  EXPECT_EQ(registry.lookup_ref("b1"), "1");
+  EXPECT_EQ(ref_in_last_outline(&last, "b1").error(),
+            (A11yError{code::stale_ref, "b1 is not in the last outline: read again."}));
+  EXPECT_EQ(ref_in_last_outline(nullptr, "b2").error(),
+            (A11yError{code::stale_ref, "b2 is not in the last outline: read again."}));
+}
+
 }  // namespace
 }  // namespace tinkerly::a11y

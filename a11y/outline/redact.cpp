@@ -4,13 +4,12 @@
 
 #include "a11y/outline/outline_patterns.hpp"
 #include "a11y/outline/text_util.hpp"
+#include "a11y/rules/fold.hpp"
 #include "a11y/rules/patterns.hpp"
 
 namespace tinkerly::a11y {
 namespace {
 
-using outline::is_blank;
-using outline::trim_ws;
 
 std::vector<std::string_view> split_at(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -112,7 +111,7 @@ Element hide_private_elements(Element element, std::vector<std::string>& private
 
     if ((child.kind == ElementKind::Text || child.kind == ElementKind::Heading) && !is_blank(child.name)) {
       if (child.kind == ElementKind::Text && after_personal_label) {
-        private_names.emplace_back(trim_ws(child.name));
+        private_names.emplace_back(trim_white(child.name));
       }
       after_personal_label = PERSONAL_FIELD_LABEL().matches(child.name);
     } else if (is_actionable(child.kind)) {

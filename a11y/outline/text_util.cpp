@@ -1,27 +1,8 @@
 #include "a11y/outline/text_util.hpp"
 
-#include <unicode/uchar.h>
-
 #include "a11y/rules/fold.hpp"
 
 namespace tinkerly::a11y::outline {
-
-bool is_white_space(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)) != 0; }
-
-std::string_view trim_ws(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    std::size_t next = begin;
-    if (!is_white_space(next_code_point(text, next))) break;
-    begin = next;
-  }
-  std::size_t end = begin;
-  std::size_t pos = begin;
-  while (pos < text.size()) {
-    if (!is_white_space(next_code_point(text, pos))) end = pos;
-  }
-  return text.substr(begin, end - begin);
-}
 
 std::string collapse_ws(std::string_view text) {
   std::string out;
