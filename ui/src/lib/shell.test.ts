@@ -198,6 +198,7 @@ describe('start-up', () => {
     await flush();
     await shell.startRun('internet');
     shell.goToPage('settings');
+    await flush();
     ipc.emit('service-event', { event: 'flagged', category: 'audio', root_cause: 'mute', title: 'Muted', summary: 'Muted' });
     shell.onVisibility(false);
     time += 30_000;
