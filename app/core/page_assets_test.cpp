@@ -1,0 +1,21 @@
+#include <gtest/gtest.h>
+
+#include "desktop/assets.hpp"
+
+namespace tinkerly::desktop {
+namespace {
+
+TEST(EmbeddedAssets, HoldThePageAndItsInlineScriptHash) {
+    AssetTable assets = embedded_assets();
+    const EmbeddedAsset* index = assets.resolve("/");
+    ASSERT_NE(index, nullptr);
+    auto html = decode_asset(*index);
+    ASSERT_TRUE(html.has_value());
+    EXPECT_NE(html->find("<script"), std::string::npos);
+    EXPECT_NE(assets.resolve("/overlay.html"), nullptr);
+    EXPECT_NE(assets.resolve("/_app/version.json"), nullptr);
+    EXPECT_FALSE(assets.script_hashes().empty());
+}
+
+}  // namespace
+}  // namespace tinkerly::desktop

@@ -1,0 +1,51 @@
+#include "desktop/assets.hpp"
+
+#include <brotli/decode.h>
+
+#include <algorithm>
+
+namespace tinkerly::desktop {
+
+const EmbeddedAsset* AssetTable::find(std::string_view path) const {
+    auto it = std::find_if(assets_.begin(), assets_.end(), [&](const EmbeddedAsset& a) { return path == a.path; });
+    return it == assets_.end() ? nullptr : &*it;
+}
+
+const EmbeddedAsset* AssetTable::resolve(std::string_view request_path) const {
+    auto query = request_path.find_first_of("?#");
+    std::string_view path = request_path.substr(0, query);
+    if (path.empty() || path == "/") return find("/index.html");
+    if (const auto* asset = find(path)) return asset;
+    auto last_segment = path.substr(path.rfind('/') + 1);
+    if (last_segment.find('.') == std::string_view::npos) return find("/index.html");
+    return nullptr;
+}
+
+std::expected<std::string, std::string> decode_asset(const EmbeddedAsset& asset) {
+    std::string out(asset.size, '\0');
+    std::size_t decoded = asset.size;
+    auto result = BrotliDecoderDecompress(asset.compressed_size, reinterpret_cast<const uint8_t*>(asset.compressed),
+                                          &decoded, reinterpret_cast<uint8_t*>(out.data()));
+    if (result != BROTLI_DECODER_RESULT_SUCCESS || decoded != asset.size) {
+        return std::unexpected(std::string("asset ") + asset.path + " is corrupt");
+    }
+    return out;
+}
+
+std::string content_security_policy(const AssetTable& assets) {
+    // The application's own directives, in this order; the framework's IPC origin is the unencrypted form.
+    std::string policy =
+        "base-uri 'none'; connect-src 'self' ipc: http://ipc.localhost; default-src 'self'; form-action 'none'; "
+        "frame-src blob:; img-src 'self' data:; object-src 'none'; style-src-attr 'unsafe-inline'";
+    auto add = [&](const char* directive, const std::vector<std::string>& hashes) {
+        policy += "; ";
+        policy += directive;
+        policy += " 'self'";
+        for (const auto& h : hashes) policy += " " + h;
+    };
+    add("script-src", assets.script_hashes());
+    add("style-src", assets.style_hashes());
+    return policy;
+}
+
+}  // namespace tinkerly::desktop

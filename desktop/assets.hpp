@@ -1,0 +1,59 @@
+#pragma once
+// The page assets compiled into the executable, brotli-compressed, with the CSP hashes of their inline
+// scripts and styles (computed by tools/embed-assets when the table was generated).
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tinkerly::desktop {
+
+struct EmbeddedAsset {
+    const char* path;  // "/index.html"
+    const char* mime_type;
+    std::size_t size;
+    std::size_t compressed_size;
+    const char* compressed;
+};
+
+class AssetTable {
+public:
+    template <std::size_t N>
+    AssetTable(const EmbeddedAsset (&assets)[N], const char* const* script_hashes, const char* const* style_hashes)
+        : assets_(assets, assets + N), script_hashes_(list(script_hashes)), style_hashes_(list(style_hashes)) {}
+    AssetTable(std::vector<EmbeddedAsset> assets, std::vector<std::string> script_hashes,
+               std::vector<std::string> style_hashes)
+        : assets_(std::move(assets)), script_hashes_(std::move(script_hashes)), style_hashes_(std::move(style_hashes)) {}
+
+    // The asset for a request path: "/" means "/index.html"; a route without a file extension that is not an
+    // asset is the page's own client-side route and gets "/index.html" too. nullptr when there is none.
+    const EmbeddedAsset* resolve(std::string_view request_path) const;
+
+    std::size_t size() const { return assets_.size(); }
+    const std::vector<std::string>& script_hashes() const { return script_hashes_; }
+    const std::vector<std::string>& style_hashes() const { return style_hashes_; }
+
+private:
+    static std::vector<std::string> list(const char* const* items) {
+        std::vector<std::string> out;
+        for (; items && *items; ++items) out.emplace_back(*items);
+        return out;
+    }
+    const EmbeddedAsset* find(std::string_view path) const;
+
+    std::vector<EmbeddedAsset> assets_;
+    std::vector<std::string> script_hashes_;
+    std::vector<std::string> style_hashes_;
+};
+
+// Decompresses one asset.
+std::expected<std::string, std::string> decode_asset(const EmbeddedAsset& asset);
+
+// The generated table of the application (the generated source defines it).
+AssetTable embedded_assets();
+
+// The web view's content-security policy with the table's hashes added.
+std::string content_security_policy(const AssetTable& assets);
+
+}  // namespace tinkerly::desktop

@@ -1,0 +1,64 @@
+#include "desktop/assets.hpp"
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+namespace tinkerly::desktop {
+namespace {
+
+std::string compress(const std::string& text) {
+    size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
+    std::string out(size, '\0');
+    BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
+                          reinterpret_cast<const uint8_t*>(text.data()), &size, reinterpret_cast<uint8_t*>(out.data()));
+    out.resize(size);
+    return out;
+}
+
+class AssetTableTest : public ::testing::Test {
+protected:
+    std::string index = compress("<html>index</html>");
+    std::string script = compress("console.log(1)");
+    AssetTable table{{{"/index.html", "text/html", 18, index.size(), index.data()},
+                      {"/_app/start.js", "text/javascript", 14, script.size(), script.data()}},
+                     {"'sha256-abc='"},
+                     {}};
+};
+
+TEST_F(AssetTableTest, ResolvesFilesRootAndClientRoutes) {
+    struct Case {
+        const char* request;
+        const char* asset;  // nullptr: not found
+    };
+    const Case cases[] = {
+        {"/", "/index.html"},           {"", "/index.html"},
+        {"/index.html", "/index.html"}, {"/_app/start.js", "/_app/start.js"},
+        {"/fix", "/index.html"},        {"/settings?x=1", "/index.html"},
+        {"/missing.js", nullptr},       {"/_app/start.js?v=2", "/_app/start.js"},
+    };
+    for (const auto& c : cases) {
+        const EmbeddedAsset* found = table.resolve(c.request);
+        if (!c.asset) {
+            EXPECT_EQ(found, nullptr) << c.request;
+        } else {
+            ASSERT_NE(found, nullptr) << c.request;
+            EXPECT_STREQ(found->path, c.asset);
+        }
+    }
+}
+
+TEST_F(AssetTableTest, DecodesAndRefusesCorruptData) {
+    EXPECT_EQ(decode_asset(*table.resolve("/")).value(), "<html>index</html>");
+    EmbeddedAsset broken{"/x.js", "text/javascript", 14, 3, "abc"};
+    EXPECT_FALSE(decode_asset(broken).has_value());
+}
+
+TEST_F(AssetTableTest, PolicyKeepsDirectiveOrderAndAddsHashes) {
+    EXPECT_EQ(content_security_policy(table),
+              "base-uri 'none'; connect-src 'self' ipc: http://ipc.localhost; default-src 'self'; "
+              "form-action 'none'; frame-src blob:; img-src 'self' data:; object-src 'none'; "
+              "style-src-attr 'unsafe-inline'; script-src 'self' 'sha256-abc='; style-src 'self'");
+}
+
+}  // namespace
+}  // namespace tinkerly::desktop

@@ -1,0 +1,715 @@
+#include "desktop/gtk/gtk_app.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <libnotify/notify.h>
+#include <libsoup/soup.h>
+#include <sodium.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "desktop/gtk/gobject_ptr.hpp"
+#include "desktop/ipc_protocol.hpp"
+#include "desktop/opener.hpp"
+#include "desktop/runtime.hpp"
+#include "platform/folders/folders.hpp"
+#include "platform/process/process.hpp"
+
+namespace tinkerly::desktop {
+namespace {
+
+constexpr const char* kScheme = "tinkerly";
+constexpr const char* kOrigin = "tinkerly://localhost";
+constexpr const char* kMessageHandler = "tinkerly";
+// The product is the Windows application; the page picks its Windows layout from this.
+constexpr const char* kUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/605.1.15 (KHTML, like Gecko) Tinkerly/0.9.0";
+
+std::string random_token() {
+    unsigned char bytes[16];
+    randombytes_buf(bytes, sizeof bytes);
+    char hex[sizeof bytes * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
+    return hex;
+}
+
+bool prefers_dark() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (!settings) return false;
+    gboolean dark = FALSE;
+    gchar* name = nullptr;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &dark, "gtk-theme-name", &name, nullptr);
+    GCharPtr owned(name);
+    if (dark) return true;
+    if (!name) return false;
+    GCharPtr lowered(g_ascii_strdown(name, -1));
+    return std::string_view(lowered.get()).find("dark") != std::string_view::npos;
+}
+
+}  // namespace
+
+class GtkPageWindow;
+
+class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkApp> {
+public:
+    GtkApp(AppConfig config, CommandHandler handler, Hooks hooks, SingleInstance instance, std::vector<std::string> args)
+        : config_(std::move(config)),
+          handler_(std::move(handler)),
+          hooks_(std::move(hooks)),
+          instance_(std::move(instance)),
+          args_(std::move(args)),
+          token_(random_token()) {}
+
+    std::expected<void, std::string> start();
+    int run();
+
+    // AppHandle
+    std::expected<void, std::string> post_to_main_thread(std::function<void()> job) override;
+    void emit(std::string_view event, const Json& payload) override;
+    Window* window(std::string_view label) override;
+    std::expected<Window*, std::string> create_window(const WindowOptions& options) override;
+    std::expected<std::filesystem::path, std::string> app_data_dir() const override { return platform::app_data_dir(); }
+    Runtime& runtime() override { return runtime_; }
+    void request_exit(int code) override;
+    [[noreturn]] void restart() override;
+
+    // Used by the windows.
+    void serve_asset(WebKitURISchemeRequest* request);
+    void on_page_message(GtkPageWindow& window, std::string_view text);
+    void evaluate_in(const std::string& label, std::string script);
+    void window_destroyed(const std::string& label);
+    const Hooks& hooks() const { return hooks_; }
+    const AppConfig& config() const { return config_; }
+    WebKitWebContext* context() const { return context_.get(); }
+    const std::string& token() const { return token_; }
+
+private:
+    void drain_main_queue();
+    void handle_plugin(GtkPageWindow& window, const IpcRequest& request);
+    void answer(const std::string& label, std::uint64_t id, bool ok, const Json& value,
+                const std::map<std::uint64_t, std::uint64_t>& counts = {});
+    std::expected<GtkPageWindow*, std::string> add_window(const WindowOptions& options, bool with_ipc);
+
+    AppConfig config_;
+    CommandHandler handler_;
+    Hooks hooks_;
+    SingleInstance instance_;
+    std::vector<std::string> args_;
+    std::string token_;
+    Runtime runtime_;
+    GObjectPtr<WebKitWebContext> context_;
+    std::map<std::string, std::unique_ptr<GtkPageWindow>, std::less<>> windows_;
+    std::mutex queue_mutex_;
+    std::deque<std::function<void()>> queue_;
+    bool drain_scheduled_ = false;
+    bool accepting_ = true;
+    int exit_code_ = 0;
+    bool notifications_ready_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// One window with its web view.
+
+class GtkPageWindow final : public Window {
+public:
+    GtkPageWindow(GtkApp& app, std::string label, GtkWidget* window, WebKitWebView* view)
+        : app_(app), label_(std::move(label)), window_(GTK_WINDOW(window)), view_(view) {}
+    ~GtkPageWindow() override = default;
+
+    std::string label() const override { return label_; }
+    void show() override { gtk_widget_show_all(GTK_WIDGET(window_)); }
+    void hide() override { gtk_widget_hide(GTK_WIDGET(window_)); }
+    void close() override { gtk_widget_destroy(GTK_WIDGET(window_)); }
+    void unminimize() override { gtk_window_deiconify(window_); }
+    void set_focus() override { gtk_window_present_with_time(window_, GDK_CURRENT_TIME); }
+    bool is_visible() const override { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
+    bool is_focused() const override { return gtk_window_is_active(window_); }
+    bool is_minimized() const override {
+        GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(window_));
+        return w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED);
+    }
+    void request_user_attention() override { gtk_window_set_urgency_hint(window_, TRUE); }
+    int scale() const { return gtk_widget_get_scale_factor(GTK_WIDGET(window_)); }
+    std::expected<PhysicalSize, std::string> inner_size() const override {
+        int w = 0, h = 0;
+        gtk_window_get_size(window_, &w, &h);
+        return PhysicalSize{std::int64_t(w) * scale(), std::int64_t(h) * scale()};
+    }
+    std::expected<PhysicalSize, std::string> outer_size() const override {
+        GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(window_));
+        if (!w) return std::unexpected(std::string("window is not realized"));
+        GdkRectangle frame{};
+        gdk_window_get_frame_extents(w, &frame);
+        return PhysicalSize{std::int64_t(frame.width) * scale(), std::int64_t(frame.height) * scale()};
+    }
+    std::expected<void, std::string> set_inner_size(PhysicalSize size) override {
+        if (size.width <= 0 || size.height <= 0) return std::unexpected(std::string("invalid window size"));
+        gtk_window_resize(window_, int(size.width / scale()), int(size.height / scale()));
+        return {};
+    }
+    std::expected<void, std::string> set_outer_position(PhysicalPosition p) override {
+        gtk_window_move(window_, int(p.x / scale()), int(p.y / scale()));
+        return {};
+    }
+    std::optional<Monitor> current_monitor() const override {
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+        GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(window_));
+        GdkMonitor* monitor = w ? gdk_display_get_monitor_at_window(display, w) : gdk_display_get_primary_monitor(display);
+        if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+        if (!monitor) return std::nullopt;
+        GdkRectangle area{};
+        gdk_monitor_get_workarea(monitor, &area);
+        const int s = gdk_monitor_get_scale_factor(monitor);
+        return Monitor{{std::int64_t(area.x) * s, std::int64_t(area.y) * s},
+                       {std::int64_t(area.width) * s, std::int64_t(area.height) * s}, double(s)};
+    }
+    Theme theme() const override { return prefers_dark() ? Theme::dark : Theme::light; }
+    void start_dragging() override {
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+        GdkSeat* seat = gdk_display_get_default_seat(display);
+        GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+        if (!pointer) return;
+        int x = 0, y = 0;
+        gdk_device_get_position(pointer, nullptr, &x, &y);
+        gtk_window_begin_move_drag(window_, 1, x, y, GDK_CURRENT_TIME);
+    }
+    bool apply_mica() override { return false; }
+    bool apply_acrylic() override { return false; }
+
+    WebKitWebView* view() const { return view_; }
+    GtkWindow* gtk_window() const { return window_; }
+    bool has_ipc = false;
+
+private:
+    GtkApp& app_;
+    std::string label_;
+    GtkWindow* window_;  // owned by GTK until destroyed
+    WebKitWebView* view_;
+};
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------------------
+// The core's ends of a call: the answer slot and the call's progress channels.
+
+class PageCall;
+
+class PageChannel final : public Channel {
+public:
+    PageChannel(std::weak_ptr<GtkApp> app, std::string label, std::uint64_t id)
+        : app_(std::move(app)), label_(std::move(label)), id_(id) {}
+    void send(const Json& message) override {
+        auto app = app_.lock();
+        if (!app) return;
+        // Numbering and posting under one lock keeps the page's order equal to the order of send().
+        std::lock_guard lock(mutex_);
+        std::string script = channel_script(id_, next_, message);
+        ++next_;
+        std::string label = label_;
+        GtkApp* raw = app.get();
+        (void)app->post_to_main_thread([raw, label, script = std::move(script)]() mutable {
+            raw->evaluate_in(label, std::move(script));
+        });
+    }
+    std::uint64_t id() const { return id_; }
+    std::uint64_t sent() const {
+        std::lock_guard lock(mutex_);
+        return next_;
+    }
+
+private:
+    std::weak_ptr<GtkApp> app_;
+    std::string label_;
+    std::uint64_t id_;
+    mutable std::mutex mutex_;
+    std::uint64_t next_ = 0;
+};
+
+class PageResponder final : public Responder {
+public:
+    PageResponder(std::weak_ptr<GtkApp> app, std::string label, std::uint64_t id)
+        : app_(std::move(app)), label_(std::move(label)), id_(id) {}
+    void resolve(const Json& value) override { finish(true, value); }
+    void reject(const std::string& error) override { finish(false, Json(error)); }
+    ChannelPtr open_channel(std::uint64_t channel_id) {
+        auto channel = std::make_shared<PageChannel>(app_, label_, channel_id);
+        std::lock_guard lock(mutex_);
+        channels_.push_back(channel);
+        return channel;
+    }
+
+private:
+    void finish(bool ok, const Json& value) {
+        if (answered_.exchange(true)) return;
+        std::map<std::uint64_t, std::uint64_t> counts;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& c : channels_) counts[c->id()] = c->sent();
+        }
+        auto app = app_.lock();
+        if (!app) return;
+        std::string script = answer_script(id_, ok, value, counts);
+        GtkApp* raw = app.get();
+        (void)app->post_to_main_thread([raw, label = label_, script = std::move(script)]() mutable {
+            raw->evaluate_in(label, std::move(script));
+        });
+    }
+
+    std::weak_ptr<GtkApp> app_;
+    std::string label_;
+    std::uint64_t id_;
+    std::atomic<bool> answered_ = false;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<PageChannel>> channels_;
+};
+
+// ---------------------------------------------------------------------------------------------------------
+// GTK and WebKit callbacks.
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    static_cast<GtkApp*>(data)->serve_asset(request);
+}
+
+struct WindowBinding {
+    GtkApp* app;
+    GtkPageWindow* window;
+};
+
+void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto* binding = static_cast<WindowBinding*>(data);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;
+    GCharPtr text(jsc_value_to_string(value));
+    binding->app->on_page_message(*binding->window, text.get());
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* binding = static_cast<WindowBinding*>(data);
+    WindowEvent event{WindowEventKind::close_requested};
+    if (binding->app->hooks().window_event) binding->app->hooks().window_event(*binding->window, event);
+    return event.close_prevented ? TRUE : FALSE;
+}
+
+gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* binding = static_cast<WindowBinding*>(data);
+    gtk_window_set_urgency_hint(binding->window->gtk_window(), FALSE);
+    WindowEvent event{WindowEventKind::focused};
+    if (binding->app->hooks().window_event) binding->app->hooks().window_event(*binding->window, event);
+    return FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+    auto* binding = static_cast<WindowBinding*>(data);
+    WindowEvent event{WindowEventKind::destroyed};
+    if (binding->app->hooks().window_event) binding->app->hooks().window_event(*binding->window, event);
+    GtkApp* app = binding->app;
+    std::string label = binding->window->label();
+    delete binding;
+    app->window_destroyed(label);
+}
+
+// Navigation stays on our own origin; links that want a new window go to the opener's allow list.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    std::string uri = webkit_uri_request_get_uri(request);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        for (const char* scheme : {"http:", "https:", "mailto:", "tel:"}) {
+            if (uri.starts_with(scheme)) {
+                if (auto opened = open_url(uri); !opened) std::fprintf(stderr, "opener: %s\n", opened.error().c_str());
+                break;
+            }
+        }
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    bool own = uri.starts_with(std::string(kOrigin) + "/") || uri == kOrigin || uri.starts_with("about:blank") ||
+               uri.starts_with("blob:");
+    if (!own) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void make_transparent(GtkWidget* window, WebKitWebView* view) {
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window, visual);
+    gtk_widget_set_app_paintable(window, TRUE);
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+}
+
+void make_click_through(GtkWidget* widget, gpointer) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (!window) return;
+    cairo_region_t* empty = cairo_region_create();
+    gdk_window_input_shape_combine_region(window, empty, 0, 0);
+    cairo_region_destroy(empty);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+
+std::expected<void, std::string> GtkApp::start() {
+    if (sodium_init() < 0) return std::unexpected(std::string("random source unavailable"));
+    auto data_dir = platform::app_data_dir();
+    std::string base = data_dir ? data_dir->string() : std::string();
+    GObjectPtr<WebKitWebsiteDataManager> manager(
+        base.empty() ? webkit_website_data_manager_new(nullptr)
+                     : webkit_website_data_manager_new("base-data-directory", (base + "/webview").c_str(),
+                                                       "base-cache-directory", (base + "/webview-cache").c_str(),
+                                                       nullptr));
+    context_.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+    webkit_web_context_register_uri_scheme(context_.get(), kScheme, on_scheme_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+    const auto& m = config_.main_window;
+    WindowOptions options;
+    options.label = m.label;
+    options.page = m.page;
+    options.title = m.title;
+    options.size = {m.width, m.height};
+    options.transparent = m.transparent;
+    auto created = add_window(options, true);
+    if (!created) return std::unexpected(created.error());
+    GdkGeometry hints{};
+    hints.min_width = m.min_width;
+    hints.min_height = m.min_height;
+    gtk_window_set_geometry_hints((*created)->gtk_window(), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_window_set_default_size((*created)->gtk_window(), m.width, m.height);
+    (*created)->show();
+
+    if (instance_.listen_fd() >= 0) {
+        g_unix_fd_add(
+            instance_.listen_fd(), G_IO_IN,
+            [](gint, GIOCondition, gpointer data) -> gboolean {
+                auto* app = static_cast<GtkApp*>(data);
+                auto start = app->instance_.accept_second_start();
+                if (!start) {
+                    std::fprintf(stderr, "single instance: %s\n", start.error().c_str());
+                } else if (app->hooks_.second_instance) {
+                    app->hooks_.second_instance(*app, std::move(start->args), std::move(start->cwd));
+                }
+                return G_SOURCE_CONTINUE;
+            },
+            this);
+    }
+    // The setup hook and the ready event run once the loop turns.
+    (void)post_to_main_thread([this] {
+        if (hooks_.setup) hooks_.setup(shared_from_this());
+        if (hooks_.run_event) hooks_.run_event(*this, RunEventKind::ready);
+    });
+    return {};
+}
+
+std::expected<GtkPageWindow*, std::string> GtkApp::add_window(const WindowOptions& options, bool with_ipc) {
+    if (windows_.contains(options.label)) return std::unexpected("a window labelled " + options.label + " exists");
+    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    const std::string script = with_ipc ? bootstrap_script(token_) : options.initialization_script;
+    if (!script.empty()) {
+        WebKitUserScript* user_script =
+            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content.get(), user_script);
+        webkit_user_script_unref(user_script);
+    }
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                              "user-content-manager", content.get(), nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_user_agent(settings, kUserAgent);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // Page console output on standard output, for diagnosing the page in tests and on the command line.
+    if (std::getenv("TINKERLY_WEB_CONSOLE")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), int(options.size.width), int(options.size.height));
+    if (options.position) gtk_window_move(GTK_WINDOW(window), int(options.position->x), int(options.position->y));
+    gtk_window_set_decorated(GTK_WINDOW(window), options.decorations);
+    if (!options.focusable) {
+        gtk_window_set_accept_focus(GTK_WINDOW(window), FALSE);
+        gtk_window_set_focus_on_map(GTK_WINDOW(window), FALSE);
+    }
+    if (options.always_on_top) gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+    if (options.skip_taskbar) {
+        gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
+        gtk_window_set_skip_pager_hint(GTK_WINDOW(window), TRUE);
+    }
+    if (options.transparent) make_transparent(window, view);
+    if (options.click_through) g_signal_connect(window, "realize", G_CALLBACK(make_click_through), nullptr);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+    auto page_window = std::make_unique<GtkPageWindow>(*this, options.label, window, view);
+    page_window->has_ipc = with_ipc;
+    auto* binding = new WindowBinding{this, page_window.get()};  // freed in on_destroy
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), binding);
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), binding);
+    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), binding);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    if (with_ipc) {
+        webkit_user_content_manager_register_script_message_handler(content.get(), kMessageHandler);
+        g_signal_connect(content.get(), "script-message-received::tinkerly", G_CALLBACK(on_script_message), binding);
+    }
+    // The page's router owns the paths below "/", so its index is loaded as the root itself.
+    std::string uri = std::string(kOrigin) + "/" + (options.page == "index.html" ? "" : options.page);
+    webkit_web_view_load_uri(view, uri.c_str());
+    auto* raw = page_window.get();
+    windows_.emplace(options.label, std::move(page_window));
+    return raw;
+}
+
+void GtkApp::window_destroyed(const std::string& label) {
+    // Erased on the next turn: the destroy signal may come from inside a window method.
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return;
+    auto* doomed = it->second.release();
+    windows_.erase(it);
+    (void)post_to_main_thread([doomed] { delete doomed; });
+}
+
+int GtkApp::run() {
+    gtk_main();
+    {
+        std::lock_guard lock(queue_mutex_);
+        accepting_ = false;
+        queue_.clear();
+    }
+    if (hooks_.run_event) hooks_.run_event(*this, RunEventKind::exit);
+    return exit_code_;
+}
+
+std::expected<void, std::string> GtkApp::post_to_main_thread(std::function<void()> job) {
+    std::lock_guard lock(queue_mutex_);
+    if (!accepting_) return std::unexpected(std::string("the event loop has ended"));
+    queue_.push_back(std::move(job));
+    if (!drain_scheduled_) {
+        drain_scheduled_ = true;
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                static_cast<GtkApp*>(data)->drain_main_queue();
+                return G_SOURCE_REMOVE;
+            },
+            this, nullptr);
+    }
+    return {};
+}
+
+void GtkApp::drain_main_queue() {
+    std::deque<std::function<void()>> jobs;
+    {
+        std::lock_guard lock(queue_mutex_);
+        jobs.swap(queue_);
+        drain_scheduled_ = false;
+    }
+    for (auto& job : jobs) job();
+}
+
+void GtkApp::evaluate_in(const std::string& label, std::string script) {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return;
+    webkit_web_view_evaluate_javascript(it->second->view(), script.c_str(), gssize(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+void GtkApp::emit(std::string_view event, const Json& payload) {
+    std::string script = event_script(event, payload);
+    (void)post_to_main_thread([this, script = std::move(script)] {
+        for (auto& [label, w] : windows_) {
+            if (w->has_ipc) evaluate_in(label, script);
+        }
+    });
+}
+
+Window* GtkApp::window(std::string_view label) {
+    auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+std::expected<Window*, std::string> GtkApp::create_window(const WindowOptions& options) {
+    auto created = add_window(options, false);
+    if (!created) return std::unexpected(created.error());
+    (*created)->show();
+    return *created;
+}
+
+void GtkApp::request_exit(int code) {
+    auto posted = post_to_main_thread([this, code] {
+        if (hooks_.run_event) hooks_.run_event(*this, RunEventKind::exit_requested);
+        exit_code_ = code;
+        gtk_main_quit();
+    });
+    if (!posted) {
+        std::fflush(nullptr);
+        ::_exit(code);
+    }
+}
+
+void GtkApp::restart() {
+    // The new copy must find the lock free, or it would hand itself over to this dying one.
+    instance_.release();
+    std::vector<std::string> rest(args_.begin() + (args_.empty() ? 0 : 1), args_.end());
+    std::error_code error;
+    auto self = std::filesystem::canonical("/proc/self/exe", error);
+    if (!error) (void)platform::spawn_detached(self, rest);
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+void GtkApp::serve_asset(WebKitURISchemeRequest* request) {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    const EmbeddedAsset* asset = nullptr;
+    if (uri && std::string_view(uri).starts_with(std::string(kOrigin) + "/")) asset = config_.assets->resolve(path ? path : "/");
+    std::expected<std::string, std::string> body = asset ? decode_asset(*asset) : std::unexpected(std::string("not found"));
+    if (!body) {
+        GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, body.error().c_str()));
+        webkit_uri_scheme_request_finish_error(request, error.get());
+        return;
+    }
+    auto* text = new std::string(std::move(*body));
+    GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, text);
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), gint64(text->size())));
+    webkit_uri_scheme_response_set_content_type(response.get(), asset->mime_type);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", config_.content_security_policy.c_str());
+    soup_message_headers_append(headers, "Content-Type", asset->mime_type);
+    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void GtkApp::answer(const std::string& label, std::uint64_t id, bool ok, const Json& value,
+                    const std::map<std::uint64_t, std::uint64_t>& counts) {
+    if (id == 0) return;
+    evaluate_in(label, answer_script(id, ok, value, counts));
+}
+
+void GtkApp::on_page_message(GtkPageWindow& window, std::string_view text) {
+    // Calls are taken only from the main window's own page.
+    const char* uri = webkit_web_view_get_uri(window.view());
+    if (window.label() != config_.main_window.label || !uri || !std::string_view(uri).starts_with(std::string(kOrigin) + "/")) {
+        std::fprintf(stderr, "ipc: call from %s refused\n", uri ? uri : "an unknown page");
+        return;
+    }
+    auto request = parse_ipc_message(text, token_);
+    if (!request) {
+        std::fprintf(stderr, "ipc: refused message: %s\n", request.error().message.c_str());
+        answer(window.label(), request.error().id, false, Json(request.error().message));
+        return;
+    }
+    if (request->command.starts_with("plugin:")) {
+        handle_plugin(window, *request);
+        return;
+    }
+    auto responder = std::make_shared<PageResponder>(weak_from_this(), window.label(), request->id);
+    Invocation call{request->command, std::move(request->args), window.label(), responder,
+                    [responder](std::uint64_t id) { return responder->open_channel(id); }, shared_from_this()};
+    const std::string name = call.command;
+    if (!handler_ || !handler_(std::move(call))) responder->reject("Command " + name + " not found");
+}
+
+void GtkApp::handle_plugin(GtkPageWindow& window, const IpcRequest& request) {
+    const std::string& op = request.command;
+    const Json& args = request.args;
+    auto text_arg = [&](const char* key) -> std::string {
+        auto it = args.find(key);
+        return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    auto ok = [&](const Json& value) { answer(window.label(), request.id, true, value); };
+    auto fail = [&](const std::string& error) { answer(window.label(), request.id, false, Json(error)); };
+
+    if (op == "plugin:log|csp_violation") {
+        std::fprintf(stderr, "csp violation: %s blocked %s in %s\n", text_arg("directive").c_str(),
+                     text_arg("blocked").c_str(), text_arg("source").c_str());
+    } else if (op == "plugin:app|version") {
+        ok(config_.version);
+    } else if (op == "plugin:app|name") {
+        ok(config_.product_name);
+    } else if (op == "plugin:app|identifier") {
+        ok(config_.identifier);
+    } else if (op == "plugin:window|theme") {
+        ok(window.theme() == Theme::dark ? "dark" : "light");
+    } else if (op == "plugin:window|set_theme") {
+        std::string theme = text_arg("theme");
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", theme == "dark", nullptr);
+        ok(nullptr);
+    } else if (op == "plugin:window|start_dragging") {
+        window.start_dragging();
+        ok(nullptr);
+    } else if (op == "plugin:window|toggle_maximize") {
+        if (gtk_window_is_maximized(window.gtk_window())) gtk_window_unmaximize(window.gtk_window());
+        else gtk_window_maximize(window.gtk_window());
+        ok(nullptr);
+    } else if (op == "plugin:window|is_focused") {
+        ok(window.is_focused());
+    } else if (op == "plugin:window|is_visible") {
+        ok(window.is_visible());
+    } else if (op == "plugin:window|is_minimized") {
+        ok(window.is_minimized());
+    } else if (op == "plugin:window|title") {
+        ok(gtk_window_get_title(window.gtk_window()) ? gtk_window_get_title(window.gtk_window()) : "");
+    } else if (op == "plugin:window|inner_size") {
+        auto size = window.inner_size();
+        ok(Json{{"width", size->width}, {"height", size->height}});
+    } else if (op == "plugin:event|emit") {
+        auto payload = args.contains("payload") ? args["payload"] : Json(nullptr);
+        emit(text_arg("event"), payload);
+        ok(nullptr);
+    } else if (op == "plugin:notification|is_permission_granted") {
+        ok(true);
+    } else if (op == "plugin:notification|request_permission") {
+        ok("granted");
+    } else if (op == "plugin:notification|notify") {
+        if (!notifications_ready_) notifications_ready_ = notify_init(config_.product_name.c_str());
+        GObjectPtr<NotifyNotification> note(
+            notify_notification_new(text_arg("title").c_str(), text_arg("body").c_str(), nullptr));
+        GError* raw_error = nullptr;
+        if (!notifications_ready_ || !notify_notification_show(note.get(), &raw_error)) {
+            GErrorPtr error(raw_error);
+            fail(error ? error->message : "notifications are not available");
+        } else {
+            ok(nullptr);
+        }
+    } else if (op == "plugin:opener|open_url") {
+        auto opened = open_url(text_arg("url"));
+        opened ? ok(nullptr) : fail(opened.error());
+    } else if (op == "plugin:opener|reveal_item_in_dir") {
+        auto shown = reveal_item_in_dir(text_arg("path"));
+        shown ? ok(nullptr) : fail(shown.error());
+    } else {
+        fail(op.substr(7) + " not allowed");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+
+std::expected<std::shared_ptr<GtkApp>, std::string> build_gtk_app(AppConfig config, CommandHandler handler,
+                                                                   Hooks hooks, SingleInstance instance,
+                                                                   std::vector<std::string> args) {
+    if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
+    auto app = std::make_shared<GtkApp>(std::move(config), std::move(handler), std::move(hooks), std::move(instance),
+                                        std::move(args));
+    if (auto started = app->start(); !started) return std::unexpected(started.error());
+    return app;
+}
+
+int run_gtk_app(GtkApp& app) { return app.run(); }
+
+}  // namespace tinkerly::desktop
