@@ -931,8 +931,8 @@ bool SimDesktop::shell_execute(std::string_view file, std::optional<std::string_
 SpawnResult SimDesktop::spawn(const SpawnSpec& spec) {
   Lock lock(mutex_);
   std::string args;
-  for (const auto& a : spec.args) args += (args.empty() ? "" : " ") + a;
-  internal_->log("spawn", spec.program + (args.empty() ? "" : " " + args), spec.env_add);
+  for (const auto& a : spec.args) args += " " + a;
+  internal_->log("spawn", spec.program + args, spec.env_add);
   if (!model_.has_file(spec.program)) return {false, error_file_not_found};
   std::string exe = file_name_of(spec.program);
   if (auto it = model_.spawn_errors.find(exe); it != model_.spawn_errors.end()) return {false, it->second};
