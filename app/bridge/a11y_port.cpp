@@ -43,9 +43,15 @@ Json failed_op_reply(const std::string& message) {
 }
 
 asio::awaitable<std::optional<Json>> run_a11y_op(Json request) {
-    auto channel = std::make_shared<ReplyChannel>(co_await asio::this_coro::executor, 1);
+    auto executor = co_await asio::this_coro::executor;
+    auto channel = std::make_shared<ReplyChannel>(executor, 1);
     // `done` keeps the channel alive, so a reply that comes after the caller left lands in it and is dropped.
-    a11y_port()->run_op(std::move(request), [channel](Json reply) { channel->try_send(asio::error_code{}, std::move(reply)); });
+    // The hand-over is posted so that the call resumes on its own executor, not on the driver's thread.
+    a11y_port()->run_op(std::move(request), [channel, executor](Json reply) {
+        asio::post(executor, [channel, reply = std::move(reply)]() mutable {
+            channel->try_send(asio::error_code{}, std::move(reply));
+        });
+    });
     auto [ec, reply] = co_await channel->async_receive(use_tuple);
     if (ec) co_return std::nullopt;
     co_return std::optional<Json>(std::move(reply));

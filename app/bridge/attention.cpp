@@ -45,12 +45,16 @@ private:
 
     template <class Fn>
     asio::awaitable<Answer> query(Fn fn) {
-        auto channel = std::make_shared<AnswerChannel>(co_await asio::this_coro::executor, 1);
+        auto executor = co_await asio::this_coro::executor;
+        auto channel = std::make_shared<AnswerChannel>(executor, 1);
         auto app = app_;
-        auto posted = app_->post_to_main_thread([app, fn, channel] {
+        auto posted = app_->post_to_main_thread([app, fn, channel, executor] {
             auto* w = app->window("main");
             Answer answer = w ? Answer(fn(*w)) : Answer(std::unexpected(std::string("no main window")));
-            channel->try_send(asio::error_code{}, std::move(answer));
+            // Hand the answer over on the runtime, so the waiting task never resumes on the main thread.
+            asio::post(executor, [channel, answer = std::move(answer)]() mutable {
+                channel->try_send(asio::error_code{}, std::move(answer));
+            });
         });
         if (!posted) co_return std::unexpected(posted.error());
         auto [ec, answer] = co_await channel->async_receive(use_tuple);
@@ -96,10 +100,13 @@ asio::awaitable<void> attend_after_run(std::shared_ptr<MainWindowOps> window, bo
                                        std::shared_ptr<Clock> clock) {
     if (needs_auth_seen) {
         // Windows showed its own credential prompt: flag the window, never raise it over the prompt.
-        if (co_await window->exists()) window->request_user_attention();
+        bool exists = co_await window->exists();
+        if (exists) window->request_user_attention();
         co_return;
     }
-    if (overlay_shown || asks_the_user(outcome)) co_await bring_main_forward(std::move(window), std::move(clock));
+    bool raise = overlay_shown || asks_the_user(outcome);
+    if (!raise) co_return;
+    co_await bring_main_forward(std::move(window), std::move(clock));
 }
 
 asio::awaitable<void> bring_main_forward(std::shared_ptr<desktop::AppHandle> app, std::shared_ptr<Clock> clock) {
@@ -108,7 +115,8 @@ asio::awaitable<void> bring_main_forward(std::shared_ptr<desktop::AppHandle> app
 }
 
 asio::awaitable<void> bring_main_forward(std::shared_ptr<MainWindowOps> window, std::shared_ptr<Clock> clock) {
-    if (!co_await window->exists()) co_return;
+    bool exists = co_await window->exists();
+    if (!exists) co_return;
     auto focused = co_await window->is_focused();
     if (focused && *focused) {
         auto minimized = co_await window->is_minimized();
@@ -118,18 +126,21 @@ asio::awaitable<void> bring_main_forward(std::shared_ptr<MainWindowOps> window, 
     bool was_minimized = minimized && *minimized;
     window->unminimize();
     window->show();
-    asio::co_spawn(co_await asio::this_coro::executor, attention_task(window, was_minimized, or_steady(clock)),
-                   asio::detached);
+    auto executor = co_await asio::this_coro::executor;
+    asio::co_spawn(executor, attention_task(window, was_minimized, or_steady(clock)), asio::detached);
 }
 
 asio::awaitable<void> attention_task(std::shared_ptr<MainWindowOps> window, bool was_minimized,
                                      std::shared_ptr<Clock> clock) {
     clock = or_steady(std::move(clock));
-    if (was_minimized) co_await clock->sleep(350ms);
+    if (was_minimized) {
+        co_await clock->sleep(350ms);
+    }
     window->set_always_on_top(true);
     window->set_focus();
     co_await clock->sleep(300ms);
-    if (auto focused = co_await window->is_focused(); focused && !*focused) window->request_user_attention();
+    auto focused_after_wait = co_await window->is_focused();
+    if (focused_after_wait && !*focused_after_wait) window->request_user_attention();
     for (int checks = 0;;) {
         ++checks;
         auto focused = co_await window->is_focused();

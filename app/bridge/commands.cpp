@@ -33,7 +33,7 @@ Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*
 asio::awaitable<void> after_repair(const CommandContext& ctx, const CallOutcome& outcome) {
     if (!ctx.app) co_return;
     auto flags = co_await end_a11y_session(ctx.app->runtime().blocking_pool());
-    co_await attend_after_run(ctx.app, flags.overlay_shown, flags.needs_auth_seen, outcome);
+    co_await attend_after_run(ctx.app, flags.overlay_shown, flags.needs_auth_seen, outcome, service_env().clock);
 }
 
 asio::awaitable<Answer> run(CommandArgs args, CommandContext ctx) {

@@ -26,7 +26,10 @@ asio::awaitable<void> handle_line(const std::string& line, const std::shared_ptr
     }
     if (!event) co_return;
     auto kind = event->find("event");
-    if (kind->is_string() && kind->get<std::string>() == "phone_link") co_await bring_main_forward(app, clock);
+    bool phone_link = kind->is_string() && kind->get<std::string>() == "phone_link";
+    if (phone_link) {
+        co_await bring_main_forward(app, clock);
+    }
     try {
         app->emit("service-event", *event);
     } catch (...) {
