@@ -1,0 +1,182 @@
+// Shared browser-test harness: serves ui/build with the application's content-security policy, drives
+// Debian's Chromium through playwright-core, and injects a scripted stand-in for the core's IPC.
+import { createServer } from 'node:http';
+import { readFile, mkdtemp, rm } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { join, dirname, extname, normalize } from 'node:path';
+import { tmpdir } from 'node:os';
+import { fileURLToPath } from 'node:url';
+import { execFileSync } from 'node:child_process';
+import { chromium } from 'playwright-core';
+
+export const BUILD = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'build');
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
+  '.json': 'application/json', '.png': 'image/png', '.woff2': 'font/woff2', '.txt': 'text/plain; charset=utf-8'
+};
+
+/** The policy of the application window, with hashes for the inline scripts of this document. */
+export function cspFor(html) {
+  const hashes = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map(
+    (m) => `'sha256-${createHash('sha256').update(m[1]).digest('base64')}'`
+  );
+  return [
+    "default-src 'self'",
+    "img-src 'self' data:",
+    "style-src-attr 'unsafe-inline'",
+    hashes.length ? `script-src 'self' ${hashes.join(' ')}` : "script-src 'self'",
+    "frame-src blob:",
+    "base-uri 'none'",
+    "form-action 'none'",
+    "object-src 'none'"
+  ].join('; ');
+}
+
+export async function serveBuild() {
+  if (!existsSync(join(BUILD, 'index.html'))) throw new Error('ui/build is missing: run npm run build first');
+  const server = createServer(async (req, res) => {
+    const url = new URL(req.url ?? '/', 'http://localhost');
+    let path = normalize(decodeURIComponent(url.pathname)).replace(/^(\.\.[/\\])+/, '');
+    if (path.endsWith('/')) path += 'index.html';
+    let file = join(BUILD, path);
+    if (!file.startsWith(BUILD) || !existsSync(file)) file = join(BUILD, 'index.html');
+    const body = await readFile(file);
+    const headers = { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' };
+    if (file.endsWith('.html')) headers['content-security-policy'] = cspFor(body.toString('utf8'));
+    res.writeHead(200, headers);
+    res.end(body);
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  const { port } = server.address();
+  return { origin: `http://127.0.0.1:${port}`, close: () => new Promise((r) => server.close(r)) };
+}
+
+export function chromiumPath() {
+  if (process.env.CHROMIUM_PATH) return process.env.CHROMIUM_PATH;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      /* try the next name */
+    }
+  }
+  throw new Error('chromium not found: install Debian chromium or set CHROMIUM_PATH');
+}
+
+export const WINDOWS_UA =
+  'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/130.0 Safari/537.36';
+
+export async function launch() {
+  const userDataDir = await mkdtemp(join(tmpdir(), 'tinkerly-chromium-'));
+  const context = await chromium.launchPersistentContext(userDataDir, {
+    executablePath: chromiumPath(),
+    headless: true,
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+    userAgent: WINDOWS_UA,
+    viewport: { width: 760, height: 560 },
+    locale: 'en-GB'
+  });
+  return {
+    context,
+    async close() {
+      await context.close();
+      await rm(userDataDir, { recursive: true, force: true });
+    }
+  };
+}
+
+// Runs in the page before any of its scripts: the scripted core, and watchers for policy violations.
+function installMock(script) {
+  const w = window;
+  w.__violations = [];
+  document.addEventListener('securitypolicyviolation', (e) => w.__violations.push(e.violatedDirective + ' ' + e.blockedURI));
+  if (script.storage && !sessionStorage.getItem('__seeded')) {
+    sessionStorage.setItem('__seeded', '1');
+    localStorage.clear();
+    for (const [k, v] of Object.entries(script.storage)) localStorage.setItem(k, v);
+  }
+  if (script.noIpc) return;
+  const calls = (w.__calls = []);
+  const listeners = {};
+  const answers = script.answers ?? {};
+  const failures = script.failures ?? {};
+  class Channel {
+    constructor(onmessage) {
+      this.onmessage = onmessage;
+    }
+  }
+  w.__emit = (event, payload) => (listeners[event] ?? []).forEach((h) => h(payload));
+  w.__answers = answers;
+  w.__TINKERLY_IPC__ = {
+    Channel,
+    invoke(cmd, args = {}) {
+      if (calls.length === 0) w.__firstCallAt = performance.now();
+      const plain = {};
+      for (const [k, v] of Object.entries(args)) plain[k] = v instanceof Channel ? '[channel]' : v;
+      calls.push({ cmd, args: JSON.parse(JSON.stringify(plain)) });
+      if (cmd in failures) return Promise.reject(failures[cmd]);
+      const a = w.__answers[cmd];
+      if (a && a.__steps && args.onProgress) {
+        for (const s of a.__steps) args.onProgress.onmessage?.(s);
+        return Promise.resolve(a.result);
+      }
+      return Promise.resolve(a === undefined ? null : a);
+    },
+    listen(event, handler) {
+      (listeners[event] ??= []).push(handler);
+      return Promise.resolve(() => listeners[event].splice(listeners[event].indexOf(handler), 1));
+    }
+  };
+}
+
+/** Opens a page with a scripted core; collects console errors, policy violations and foreign requests. */
+export async function openPage(browser, origin, script = {}, path = '/') {
+  const page = await browser.context.newPage();
+  const problems = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push('console: ' + m.text());
+  });
+  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+  page.on('request', (r) => {
+    const u = r.url();
+    if (!u.startsWith(origin) && !u.startsWith('data:') && !u.startsWith('blob:')) problems.push('foreign request: ' + u);
+  });
+  await page.addInitScript(installMock, script);
+  await page.goto(origin + path);
+  return {
+    page,
+    problems,
+    async calls() {
+      return page.evaluate(() => window.__calls ?? []);
+    },
+    async names() {
+      return (await this.calls()).map((c) => c.cmd);
+    },
+    async violations() {
+      return page.evaluate(() => window.__violations ?? []);
+    },
+    async emit(event, payload) {
+      await page.evaluate(([e, p]) => window.__emit(e, p), [event, payload]);
+    },
+    /** Fails on anything the page should never do. */
+    async clean() {
+      const v = await this.violations();
+      return [...problems, ...v.map((x) => 'csp: ' + x)];
+    }
+  };
+}
+
+export const STATUS = { online: true, assistant: 'ready', account: null, flagged: [], test_build: false };
+export const BASE_ANSWERS = {
+  'plugin:app|version': '0.9.0',
+  'plugin:notification|is_permission_granted': true,
+  version_info: {},
+  window_effect: 'none',
+  status: STATUS,
+  prefs: { auto_brightness: false, warn_bluetooth: true, share_chats: false },
+  first_scan: { status: 'healthy' },
+  history: []
+};
