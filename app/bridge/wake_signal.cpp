@@ -1,29 +1,47 @@
 #include "app/bridge/wake_signal.hpp"
 #include "app/bridge/use_tuple.hpp"
 
+#include <vector>
+
 namespace tinkerly::bridge {
 
+namespace {
+// Posted, so that a woken coroutine never resumes inside raise_*() (where the caller may hold its own locks).
+template <class Waiter>
+void wake(const std::shared_ptr<Waiter>& w) {
+    asio::post(w->notify.get_executor(), [w] { w->notify.try_send(asio::error_code{}, 0); });
+}
+}  // namespace
+
 void WakeSignal::raise_one() {
-    std::lock_guard lock(mutex_);
-    for (auto& w : waiters_) {
-        if (!w->woken) {
-            w->woken = true;
-            w->by_one = true;
-            w->notify.try_send(asio::error_code{}, 0);
-            return;
+    std::shared_ptr<Waiter> target;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& w : waiters_) {
+            if (!w->woken) {
+                w->woken = true;
+                w->by_one = true;
+                target = w;
+                break;
+            }
         }
+        if (!target) permit_ = true;
     }
-    permit_ = true;
+    if (target) wake(target);
 }
 
 void WakeSignal::raise_all() {
-    std::lock_guard lock(mutex_);
-    for (auto& w : waiters_) {
-        if (!w->woken) {
-            w->woken = true;
-            w->notify.try_send(asio::error_code{}, 0);
+    std::vector<std::shared_ptr<Waiter>> targets;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& w : waiters_) {
+            if (!w->woken) {
+                w->woken = true;
+                targets.push_back(w);
+            }
         }
     }
+    for (auto& w : targets) wake(w);
 }
 
 bool WakeSignal::take_permit() {

@@ -276,6 +276,7 @@ TEST_F(Bridge, RunRecordsServesEndsAndAttends) {
     EXPECT_EQ(ch->all()[0]["pct"], 10);
     EXPECT_EQ(service->requests().back().ui_results.size(), 1u);
     EXPECT_EQ(a11y->ends.load(), 1);
+    ASSERT_TRUE(eventually([&] { return app->main.all().size() >= 2; }));
     auto calls = app->main.all();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0], "unminimize");
@@ -314,11 +315,18 @@ TEST_F(Bridge, AttentionRulesAfterRun) {
         {"nothing", {false, false}, Json::array(), {}},
     };
     for (auto& c : cases) {
-        app->main.calls.clear();
+        // Let the attention task of the previous case (virtual time, so it ends at once) finish its requests.
+        std::this_thread::sleep_for(50ms);
+        {
+            std::lock_guard lock(app->main.mutex);
+            app->main.calls.clear();
+        }
         a11y->flags = c.flags;
         service->clear_scripts();
         service->script("fix", {{{"result", c.result}}});
         (void)command("run", {{"params", Json::object()}}, {{"onProgress", std::make_shared<FakeChannel>()}});
+        eventually([&] { return app->main.all().size() >= c.first_calls.size(); }, 500ms);
+        std::this_thread::sleep_for(20ms);
         auto calls = app->main.all();
         calls.resize(std::min(calls.size(), c.first_calls.size()));
         EXPECT_EQ(calls, c.first_calls) << c.name;
@@ -327,10 +335,15 @@ TEST_F(Bridge, AttentionRulesAfterRun) {
         }
     }
     // A rollback's own needs_user does not count.
-    app->main.calls.clear();
+    std::this_thread::sleep_for(50ms);
+    {
+        std::lock_guard lock(app->main.mutex);
+        app->main.calls.clear();
+    }
     a11y->flags = {};
     service->script("rollback", {{{"result", asks}}});
     (void)command("rollback", {{"runId", "r"}});
+    std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(app->main.all().empty());
 }
 
@@ -396,7 +409,7 @@ TEST_F(Listener, ForwardsEventsIgnoresTheRestAndRaisesOnPhoneLink) {
     service->push_event({{"result", "subscribed"}});
     service->push_event({{"event", 5}});
     service->push_event({{"event", "phone_link"}, {"id", "l1"}});
-    ASSERT_TRUE(eventually([&] { return app->emitted().size() == 3; }));
+    ASSERT_TRUE(eventually([&] { return app->emitted().size() == 3 && app->main.all().size() >= 2; }));
     auto events = app->emitted();
     EXPECT_EQ(events[0]["payload"]["event"], "flagged");
     EXPECT_EQ(events[1]["payload"]["event"], 5);

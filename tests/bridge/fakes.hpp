@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of the framework and the automation port for the bridge tests.
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -69,13 +70,23 @@ public:
     std::vector<std::string> calls;
 };
 
-// Main-thread jobs run at once on the posting thread (the tests have no event loop).
+// A "main thread" of its own that runs posted jobs in order.
 class FakeApp : public desktop::AppHandle {
 public:
-    explicit FakeApp(desktop::Runtime& runtime) : runtime_(runtime) {}
+    explicit FakeApp(desktop::Runtime& runtime) : runtime_(runtime), main_thread_([this] { main_loop(); }) {}
+    ~FakeApp() override {
+        {
+            std::lock_guard lock(main_mutex);
+            stopping_ = true;
+        }
+        main_ready_.notify_all();
+        main_thread_.join();
+    }
     std::expected<void, std::string> post_to_main_thread(std::function<void()> job) override {
         std::lock_guard lock(main_mutex);
-        job();
+        if (stopping_) return std::unexpected(std::string("event loop ended"));
+        jobs_.push_back(std::move(job));
+        main_ready_.notify_all();
         return {};
     }
     void emit(std::string_view event, const Json& payload) override {
@@ -97,12 +108,28 @@ public:
     }
     FakeWindow main;
     bool has_window = true;
-    std::recursive_mutex main_mutex;
+    std::mutex main_mutex;
     std::mutex mutex;
     std::vector<Json> events;
 
 private:
+    void main_loop() {
+        std::unique_lock lock(main_mutex);
+        for (;;) {
+            main_ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;
+            auto job = std::move(jobs_.front());
+            jobs_.erase(jobs_.begin());
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
     desktop::Runtime& runtime_;
+    bool stopping_ = false;
+    std::vector<std::function<void()>> jobs_;
+    std::condition_variable main_ready_;
+    std::thread main_thread_;
 };
 
 // Scripted automation: answers each op after an optional delay on its own thread.
