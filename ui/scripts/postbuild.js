@@ -17,6 +17,17 @@ const parts = shipped.map((name) => {
 });
 writeFileSync(join(build, 'THIRD_PARTY_LICENSES.txt'), parts.join('\n' + '-'.repeat(72) + '\n\n'));
 
+// The fallback page preloads only the layout node; the error and page nodes and the stylesheet are
+// fetched one after the other at start, so announce them up front.
+const indexPath = join(build, 'index.html');
+const immutable = join(build, '_app', 'immutable');
+const early = [
+  ...readdirSync(join(immutable, 'nodes')).filter((f) => /^[12]\./.test(f)).map((f) => `<link href="/_app/immutable/nodes/${f}" rel="modulepreload">`),
+  ...readdirSync(join(immutable, 'assets')).filter((f) => f.endsWith('.css')).map((f) => `<link href="/_app/immutable/assets/${f}" rel="stylesheet">`)
+];
+const index = readFileSync(indexPath, 'utf8');
+if (!index.includes(early[0])) writeFileSync(indexPath, index.replace('</head>', `\t${early.join('\n\t\t')}\n  </head>`));
+
 function walk(dir) {
   return readdirSync(dir).flatMap((f) => {
     const p = join(dir, f);
