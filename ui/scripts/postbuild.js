@@ -35,6 +35,10 @@ function walk(dir) {
   });
 }
 const problems = [];
+// Text from the service or the network must never become markup.
+for (const file of walk(join(ui, 'src'))) {
+  if (/\.svelte$/.test(file) && readFileSync(file, 'utf8').includes('{@html')) problems.push(`${file}: {@html}`);
+}
 for (const file of walk(build)) {
   if (!/\.(html|js|css)$/.test(file)) continue;
   const text = readFileSync(file, 'utf8');
