@@ -118,7 +118,7 @@ export const ru: Strings = {
   chatGlad: 'Отлично, снова работает!',
   orderWorks: 'Это то, что нужно',
   orderGlad: 'Рад, что это то, что вам было нужно!',
-  replyDone: 'Я сделал(а)',
+  replyDone: 'Сделано',
   replyNoHelp: 'Это не помогло',
   replyCantFind: 'Не могу найти этот пункт',
   voice: 'Сказать голосом',
@@ -198,7 +198,7 @@ export const ru: Strings = {
   assistNote: 'Tinkerly может выполнить эти шаги за вас: он будет двигать мышь и печатать. Нажмите Esc, чтобы вернуть управление.',
   assistDo: 'Сделай за меня',
   flagFix: 'Исправить',
-  flagKeep: (deliberate = false) => (deliberate ? 'Я сделал(а) это нарочно' : 'Не сейчас'),
+  flagKeep: (deliberate = false) => (deliberate ? 'Это сделано специально' : 'Не сейчас'),
   hidden: (forGood = false) => (forGood ? 'Скрыто. Больше не появится.' : 'Скрыто на время.'),
   undoHide: 'Вернуть',
   settingsDismissed: 'Скрытые проблемы',
@@ -354,7 +354,7 @@ export const ru: Strings = {
   },
   router: {
     loggedIn: 'Вход в роутер выполнен.',
-    typed: 'Я ввёл(а) новый пароль Wi-Fi.',
+    typed: 'Новый пароль Wi-Fi введён.',
     cancel: 'Не менять пароль Wi-Fi.',
     wrong: 'Роутер не принял этот пароль. Проверьте наклейку на роутере и попробуйте ещё раз.'
   },
