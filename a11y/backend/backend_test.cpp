@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <future>
 
 #include "a11y/backend/backend.hpp"
@@ -456,6 +458,32 @@ TEST_F(BackendTest, StartUpFailureMakesTheBackendUnavailable) {
   backend.reset();  // the worker already ended; nothing to wait for
   ended = std::promise<void>();
   ended.set_value();
+}
+
+TEST(DemoWorld, LoadsAndServesItsPlaces) {
+  const char* root = std::getenv("TINKERLY_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  std::ifstream in(std::string(root) + "/platform/automation/demo-world.json");
+  auto world = SimDesktop::from_world(Json::parse(in));
+  ASSERT_TRUE(world) << world.error();
+  std::promise<void> ended;
+  auto backend = win_backend_new(*world, WinBackendOptions{[&] { ended.set_value(); }});
+  const std::pair<Target, std::string_view> places[] = {
+      {{AppKind::Settings, "network-wifi"}, "Settings"},   {{AppKind::Settings, "bluetooth"}, "Settings"},
+      {{AppKind::Settings, "sound"}, "Settings"},          {{AppKind::Settings, "display"}, "Settings"},
+      {{AppKind::ControlPanel, ""}, "Control Panel"},      {{AppKind::DeviceManager, ""}, "Device Manager"},
+      {{AppKind::Chrome, "site:example.com"}, "Example Domain"}, {{AppKind::Chrome, "router:192.168.1.1"}, "Router Admin"},
+      {{AppKind::App, "Notepad"}, "Untitled - Notepad"},
+  };
+  for (const auto& [target, title] : places) {
+    ASSERT_TRUE(backend->open_target(target)) << target.text;
+    auto w = backend->read_window(target.kind);
+    ASSERT_TRUE(w) << target.text << ": " << w.error().message;
+    EXPECT_EQ(w->name, title);
+  }
+  EXPECT_EQ(backend->open_target({AppKind::App, "Windows Terminal"}).error().code, code::not_allowed);
+  backend.reset();
+  ended.get_future().wait();
 }
 
 TEST(ComErrorMapping, Table) {

@@ -87,8 +87,11 @@ void uia_worker_main(std::shared_ptr<plat::Platform> platform, std::shared_ptr<J
 
 class WinBackend final : public Backend {
  public:
-  WinBackend(std::shared_ptr<plat::Platform> platform, std::shared_ptr<JobChannel> jobs, std::optional<std::string> unavailable)
-      : platform_(std::move(platform)), jobs_(std::move(jobs)), unavailable_(std::move(unavailable)) {}
+  WinBackend(std::shared_ptr<plat::Platform> platform, std::shared_ptr<JobChannel> jobs)
+      : platform_(std::move(platform)), jobs_(std::move(jobs)) {}
+  WinBackend(std::shared_ptr<plat::Platform> platform, std::string unavailable) : platform_(std::move(platform)) {
+    unavailable_.emplace(std::move(unavailable));
+  }
   ~WinBackend() override {
     if (jobs_) jobs_->drop_sender();
   }
@@ -200,9 +203,9 @@ std::unique_ptr<Backend> win_backend_new(std::shared_ptr<plat::Platform> platfor
   }
   if (unavailable) {
     jobs->drop_sender();
-    return std::make_unique<WinBackend>(std::move(platform), nullptr, std::move(unavailable));
+    return std::make_unique<WinBackend>(std::move(platform), std::move(*unavailable));
   }
-  return std::make_unique<WinBackend>(std::move(platform), std::move(jobs), std::nullopt);
+  return std::make_unique<WinBackend>(std::move(platform), std::move(jobs));
 }
 
 }  // namespace tinkerly::a11y

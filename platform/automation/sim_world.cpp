@@ -55,8 +55,8 @@ std::expected<NodeRef, Error> parse_node(const Json& j, int depth) {
   flag("closes_window", n->closes_window);
   flag("selection", n->selection);
   if (auto it = j.find("modal"); it != j.end()) {
-    if (it->is_boolean()) n->modal = it->get<bool>();
-    else if (it->is_number_integer()) n->modal = it->get<std::int32_t>();
+    if (it->is_boolean()) n->modal.emplace<bool>(it->get<bool>());
+    else if (it->is_number_integer()) n->modal.emplace<std::int32_t>(it->get<std::int32_t>());
   }
   if (auto it = j.find("runtime_id"); it != j.end()) {
     if (it->is_array()) {
@@ -65,11 +65,11 @@ std::expected<NodeRef, Error> parse_node(const Json& j, int depth) {
         if (!v.is_number_integer()) return std::unexpected(Error("runtime_id holds integers"));
         id.push_back(v.get<std::int32_t>());
       }
-      n->runtime_id = id;
+      n->runtime_id.emplace(std::in_place_type<std::vector<std::int32_t>>, std::move(id));
     } else if (it->is_string() && *it == "unreadable") {
-      n->runtime_id = Variant(std::monostate{});
+      n->runtime_id.emplace(std::in_place_type<std::monostate>);
     } else {
-      n->runtime_id = Variant(OtherVariant{});  // a value of the wrong type
+      n->runtime_id.emplace(std::in_place_type<OtherVariant>);  // a value of the wrong type
     }
   }
   if (auto it = j.find("invoke"); it != j.end() && it->is_boolean() && it->get<bool>()) n->invoke_count = 0;
