@@ -176,7 +176,8 @@ export async function listen(event: string, handler: (payload: unknown) => void)
   const bridge = ipc();
   if (!bridge) return () => {};
   try {
-    return await bridge.listen(event, handler);
+    // The framework hands each listener the event record {event, payload}.
+    return await bridge.listen(event, (e) => handler(e && typeof e === 'object' ? (e as { payload?: unknown }).payload : undefined));
   } catch (err) {
     console.warn(`listen ${event} failed: ${errorText(err)}`);
     return () => {};

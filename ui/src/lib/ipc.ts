@@ -5,7 +5,7 @@ export interface IpcChannel<T = unknown> {
 export interface TinkerlyIpc {
   invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
   Channel: new <T = unknown>(onmessage?: (message: T) => void) => IpcChannel<T>;
-  listen(event: string, handler: (payload: unknown) => void): Promise<() => void>;
+  listen(event: string, handler: (e: { event: string; payload: unknown }) => void): Promise<() => void>;
 }
 
 declare global {

@@ -5,7 +5,7 @@ export class MockIpc {
   calls: Array<{ cmd: string; args: Record<string, unknown> }> = [];
   answers: Record<string, Answer> = {};
   failures: Record<string, unknown> = {};
-  listeners = new Map<string, Array<(p: unknown) => void>>();
+  listeners = new Map<string, Array<(e: { event: string; payload: unknown }) => void>>();
   Channel = class {
     onmessage: ((m: unknown) => void) | undefined;
     constructor(onmessage?: (m: unknown) => void) {
@@ -19,14 +19,14 @@ export class MockIpc {
     const a = this.answers[cmd];
     return typeof a === 'function' ? (a as (x: Record<string, unknown>) => unknown)(args) : a;
   }
-  async listen(event: string, handler: (p: unknown) => void): Promise<() => void> {
+  async listen(event: string, handler: (e: { event: string; payload: unknown }) => void): Promise<() => void> {
     const list = this.listeners.get(event) ?? [];
     list.push(handler);
     this.listeners.set(event, list);
     return () => list.splice(list.indexOf(handler), 1);
   }
   emit(event: string, payload: unknown): void {
-    for (const h of this.listeners.get(event) ?? []) h(payload);
+    for (const h of this.listeners.get(event) ?? []) h({ event, payload });
   }
   names(): string[] {
     return this.calls.map((c) => c.cmd);

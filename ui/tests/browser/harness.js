@@ -108,7 +108,7 @@ function installMock(script) {
       this.onmessage = onmessage;
     }
   }
-  w.__emit = (event, payload) => (listeners[event] ?? []).forEach((h) => h(payload));
+  w.__emit = (event, payload) => (listeners[event] ?? []).forEach((h) => h({ event, payload }));
   w.__answers = answers;
   w.__TINKERLY_IPC__ = {
     Channel,
