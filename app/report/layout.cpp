@@ -67,6 +67,74 @@ double place_row(Layout& out, const Row& row, std::size_t index, const std::vect
     return base + 15 + 6;  // not reached: a wrapped text has at least one line
 }
 
+// One text line of a block that moves as a whole, at `offset` below the block's top.
+struct BlockLine {
+    TextLineOp op;
+    double offset;
+};
+
+// A block of lines on one box (the badge, the facts table), placed from `top` on. When the block does not fit
+// above the bottom limit it is cut between lines and continued on the next pages, each part in a box of its
+// own, rather than running over the footer. `head` is the space above the first line, `foot` below the last.
+// Answers the bottom of the last part.
+template <typename MakeBox>
+double place_block(Layout& out, std::vector<BlockLine> lines, double top, double height, double foot,
+                   MakeBox make_box) {
+    if (top + height <= page::bottom || lines.empty()) {
+        out.add(make_box(top, height, true));
+        for (auto& line : lines) {
+            line.op.y = top + line.offset;
+            out.add(std::move(line.op));
+        }
+        return top + height;
+    }
+    const double head = lines.front().offset;
+    std::size_t next = 0;
+    double shift = 0;  // offset of this part's top within the whole block
+    bool first = true;
+    while (true) {
+        std::size_t end = next;
+        while (end < lines.size() && top + lines[end].offset - shift + foot <= page::bottom) ++end;
+        if (end == next) {
+            if (top == page::row_top) ++end;  // not even one line fits a fresh page: it goes alone
+            else {
+                out.new_page();
+                top = page::row_top;
+                shift = lines[next].offset - head;
+                continue;
+            }
+        }
+        const bool last = end == lines.size();
+        const double part = (last ? height : lines[end - 1].offset + foot) - shift;
+        out.add(make_box(top, part, first));
+        for (std::size_t i = next; i < end; ++i) {
+            lines[i].op.y = top + lines[i].offset - shift;
+            out.add(std::move(lines[i].op));
+        }
+        if (last) return top + part;
+        out.new_page();
+        top = page::row_top;
+        shift = lines[end].offset - head;
+        next = end;
+        first = false;
+    }
+}
+
+// Lines at a fixed advance from `baseline` on; a line whose baseline would pass the bottom limit goes on to a
+// new page at `continued`. Answers the baseline after the last line.
+double place_lines(Layout& out, const std::vector<std::string>& lines, Rgb colour, double x, double baseline,
+                   double advance, double size, bool bold, double continued) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0 && baseline > page::bottom) {
+            out.new_page();
+            baseline = continued;
+        }
+        out.text(lines[i], colour, x, baseline, size, bold);
+        baseline += advance;
+    }
+    return baseline;
+}
+
 }  // namespace
 
 std::vector<Page> layout_report(const Doc& doc, const DeviceFacts& device, const ReportFonts& fonts) {
@@ -75,26 +143,26 @@ std::vector<Page> layout_report(const Doc& doc, const DeviceFacts& device, const
 
     // Title and date.
     auto title = out.wrap(doc.title, true, 24, content_width);
-    for (std::size_t i = 0; i < title.size(); ++i) out.text(title[i], colour::text, 48, 132 + 30.0 * i, 24, true);
-    double y = 132 + 30 * lines(title);
+    double y = place_lines(out, title, colour::text, 48, 132, 30, 24, true, page::section_top);
     auto date = out.wrap(doc.date, false, 11, content_width);
-    for (std::size_t i = 0; i < date.size(); ++i) out.text(date[i], colour::muted, 48, y - 10 + 15.0 * i, 11, false);
+    const double badge_top = place_lines(out, date, colour::muted, 48, y - 10, 15, 11, false, page::section_top) + 14;
 
     // Badge.
-    const double badge_top = y - 10 + 15 * lines(date) + 14;
     const bool has_summary = !trim_white_space(doc.summary).empty();
     auto summary = has_summary ? out.wrap(doc.summary, false, 11, 437.28) : std::vector<std::string>{};
     auto outcome = out.wrap(doc.outcome, true, 15, 437.28);
     double inner = 20 * lines(outcome) + 16;
     if (has_summary) inner += 16 * lines(summary) + 4;
-    out.add(ToneBadgeOp{doc.tone, badge_background(doc.tone), badge_top, content_width, inner + 14});
+    std::vector<BlockLine> badge;
     for (std::size_t i = 0; i < outcome.size(); ++i) {
-        out.text(outcome[i], badge_text(doc.tone), 94, badge_top + 30 + 20.0 * i, 15, true);
+        badge.push_back({TextLineOp{outcome[i], badge_text(doc.tone), 94, 0, 15, true}, 30 + 20.0 * i});
     }
     for (std::size_t i = 0; i < summary.size(); ++i) {
-        out.text(summary[i], colour::text, 94, badge_top + 30 + 20 * lines(outcome) + 2 + 16.0 * i, 11, false);
+        badge.push_back({TextLineOp{summary[i], colour::text, 94, 0, 11, false}, 30 + 20 * lines(outcome) + 2 + 16.0 * i});
     }
-    y = badge_top + inner + 14 + 22;
+    y = place_block(out, std::move(badge), badge_top, inner + 14, 18, [&](double top, double height, bool first) {
+            return ToneBadgeOp{doc.tone, badge_background(doc.tone), top, content_width, height, first};
+        }) + 22;
 
     // Facts, one column each, the device facts last.
     std::vector<Pair> facts = doc.facts;
@@ -103,23 +171,30 @@ std::vector<Page> layout_report(const Doc& doc, const DeviceFacts& device, const
     if (!facts.empty()) {
         const double column = content_width / static_cast<double>(facts.size());
         double tallest = 0;
-        std::vector<DrawOp> texts;
+        std::vector<BlockLine> table;
         for (std::size_t m = 0; m < facts.size(); ++m) {
             const double x = 48 + static_cast<double>(m) * column;
             auto label = out.wrap(to_upper(facts[m][0]), true, 8, column - 12);
             auto value = out.wrap(facts[m][1], false, 11, column - 12);
             for (std::size_t i = 0; i < label.size(); ++i) {
-                texts.push_back(TextLineOp{label[i], colour::muted, x, y + 20 + 11.0 * i, 8, true});
+                table.push_back({TextLineOp{label[i], colour::muted, x, 0, 8, true}, 20 + 11.0 * i});
             }
             for (std::size_t i = 0; i < value.size(); ++i) {
-                texts.push_back(TextLineOp{value[i], colour::text, x, y + 20 + 11 * lines(label) + 4 + 15.0 * i, 11, false});
+                table.push_back({TextLineOp{value[i], colour::text, x, 0, 11, false}, 20 + 11 * lines(label) + 4 + 15.0 * i});
             }
             tallest = std::max(tallest, 11 * lines(label) + 15 * lines(value));
         }
         const double height = tallest + 26;
-        out.add(FactsRulesOp{y, content_width, height});
-        for (auto& op : texts) out.add(std::move(op));
-        y += height + 12;
+        // A table that fits a page but not the rest of this one starts the next page; a taller one is cut
+        // between lines. Cutting needs the lines in top-to-bottom order across the columns.
+        if (y + height > page::bottom && page::row_top + height <= page::bottom) {
+            out.new_page();
+            y = page::row_top;
+        }
+        if (y + height > page::bottom) std::stable_sort(table.begin(), table.end(), [](const BlockLine& a, const BlockLine& b) { return a.offset < b.offset; });
+        y = place_block(out, std::move(table), y, height, 12, [&](double top, double h, bool) {
+                return FactsRulesOp{top, content_width, h};
+            }) + 12;
     }
 
     // Sections with their rows.

@@ -36,6 +36,7 @@ struct ToneBadgeOp {
     std::string tone;
     Rgb background = 0;
     double y = 0, width = 0, height = 0;
+    bool marker = true;  // false on the parts of a badge continued on later pages
 };
 struct FactsRulesOp {
     double y = 0, width = 0, height = 0;

@@ -252,7 +252,7 @@ struct DrawVisitor {
     void operator()(const ToneBadgeOp& op) const {
         canvas.set_fill(op.background);
         canvas.draw_path(rounded_rect(48, op.y, op.width, op.height, 10));
-        draw_row_marker(canvas, op.tone, 64, op.y + 17, 18, 0);
+        if (op.marker) draw_row_marker(canvas, op.tone, 64, op.y + 17, 18, 0);
     }
     void operator()(const FactsRulesOp& op) const {
         canvas.set_fill(colour::rule);

@@ -315,3 +315,65 @@ TEST(Layout, ContinuesARowTallerThanAPage) {
 
 }  // namespace
 }  // namespace tinkerly::report
+
+namespace tinkerly::report {
+namespace {
+
+// Every text line and box of every page stays above the footer, and every line of the input is drawn once.
+void expect_nothing_runs_off(const std::vector<Page>& pages, const std::string& marker, std::size_t count) {
+    std::size_t seen = 0;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        for (const auto& op : pages[p].ops) {
+            if (auto* t = std::get_if<TextLineOp>(&op)) {
+                EXPECT_LE(t->y, page::bottom) << "page " << p << ": " << t->text;
+                EXPECT_GT(t->y, 0) << t->text;
+                if (t->text.find(marker) != std::string::npos) ++seen;
+            } else if (auto* b = std::get_if<ToneBadgeOp>(&op)) {
+                EXPECT_LE(b->y + b->height, page::bottom + 2) << "badge on page " << p;
+            } else if (auto* f = std::get_if<FactsRulesOp>(&op)) {
+                EXPECT_LE(f->y + f->height, page::bottom + 2) << "facts on page " << p;
+            }
+        }
+    }
+    EXPECT_EQ(seen, count);
+}
+
+std::string numbered_lines(const std::string& word, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += word + std::to_string(i) + "\n";
+    text.pop_back();
+    return text;
+}
+
+TEST(Layout, ContinuesAnOverlongHeadingBlockOnTheNextPages) {
+    struct Case {
+        const char* what;
+        std::function<void(Doc&)> change;
+        std::size_t lines, pages;
+    };
+    const std::vector<Case> cases = {
+        {"title", [](Doc& d) { d.title = numbered_lines("zq", 30); }, 30, 2},
+        {"summary", [](Doc& d) { d.summary = numbered_lines("zq", 80); }, 80, 3},
+        {"outcome", [](Doc& d) { d.outcome = numbered_lines("zq", 40); }, 40, 2},
+        {"fact value", [](Doc& d) { d.facts = {{"Area", numbered_lines("zq", 100)}}; }, 100, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Doc d = base_doc();
+        c.change(d);
+        d.sections = {{"After", {{"ok", "last row"}}}};
+        auto pages = layout_report(d, DeviceFacts{"PC", "Windows"}, fonts());
+        EXPECT_EQ(pages.size(), c.pages);
+        expect_nothing_runs_off(pages, "zq", c.lines);
+        // Only the first part of a badge carries the tone marker.
+        std::size_t markers = 0;
+        for (const auto& page : pages) {
+            for (const auto& b : ops_of<ToneBadgeOp>(page)) markers += b.marker ? 1 : 0;
+        }
+        EXPECT_EQ(markers, 1u);
+        EXPECT_EQ(texts_equal(pages.back(), "last row").size(), 1u);
+    }
+}
+
+}  // namespace
+}  // namespace tinkerly::report
