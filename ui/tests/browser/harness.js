@@ -19,19 +19,14 @@ const TYPES = {
 
 /** The policy of the application window, with hashes for the inline scripts of this document. */
 export function cspFor(html) {
-  const hashes = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map(
-    (m) => `'sha256-${createHash('sha256').update(m[1]).digest('base64')}'`
+  const scripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((m) => m[1]);
+  const styles = [...html.matchAll(/<style>([\s\S]*?)<\/style>/g)].map((m) => m[1]);
+  const hash = (t) => ` 'sha256-${createHash('sha256').update(t).digest('base64')}'`;
+  return (
+    "base-uri 'none'; connect-src 'self' ipc: http://ipc.localhost; default-src 'self'; form-action 'none'; " +
+    "frame-src blob:; img-src 'self' data:; object-src 'none'; style-src-attr 'unsafe-inline'; " +
+    "script-src 'self'" + scripts.map(hash).join('') + "; style-src 'self'" + styles.map(hash).join('')
   );
-  return [
-    "default-src 'self'",
-    "img-src 'self' data:",
-    "style-src-attr 'unsafe-inline'",
-    hashes.length ? `script-src 'self' ${hashes.join(' ')}` : "script-src 'self'",
-    "frame-src blob:",
-    "base-uri 'none'",
-    "form-action 'none'",
-    "object-src 'none'"
-  ].join('; ');
 }
 
 export async function serveBuild() {
