@@ -42,12 +42,14 @@ class BackendTest : public ::testing::Test {
     start();
   }
   void start() {
-    ended = std::promise<void>();
-    backend = win_backend_new(sim, WinBackendOptions{[this] { ended.set_value(); }});
+    // The worker owns the promise it sets, so the test may go on while set_value is still returning.
+    auto ended = std::make_shared<std::promise<void>>();
+    worker_ended = ended->get_future();
+    backend = win_backend_new(sim, WinBackendOptions{[ended] { ended->set_value(); }});
   }
   void stop() {
     backend.reset();
-    ended.get_future().wait();
+    if (worker_ended.valid()) worker_ended.wait();
   }
   void TearDown() override {
     stop();
@@ -76,7 +78,7 @@ class BackendTest : public ::testing::Test {
 
   std::shared_ptr<SimDesktop> sim;
   std::unique_ptr<Backend> backend;
-  std::promise<void> ended;
+  std::future<void> worker_ended;
 };
 
 TEST_F(BackendTest, OpensAndReadsASettingsPage) {
@@ -455,9 +457,6 @@ TEST_F(BackendTest, StartUpFailureMakesTheBackendUnavailable) {
   EXPECT_EQ(backend->current_window_id(), std::nullopt);
   EXPECT_TRUE(backend->cursor_position());
   EXPECT_EQ(sim->com_balance(), 0);
-  backend.reset();  // the worker already ended; nothing to wait for
-  ended = std::promise<void>();
-  ended.set_value();
 }
 
 TEST(DemoWorld, LoadsAndServesItsPlaces) {
@@ -466,8 +465,9 @@ TEST(DemoWorld, LoadsAndServesItsPlaces) {
   std::ifstream in(std::string(root) + "/platform/automation/demo-world.json");
   auto world = SimDesktop::from_world(Json::parse(in));
   ASSERT_TRUE(world) << world.error();
-  std::promise<void> ended;
-  auto backend = win_backend_new(*world, WinBackendOptions{[&] { ended.set_value(); }});
+  auto ended = std::make_shared<std::promise<void>>();
+  auto worker_ended = ended->get_future();
+  auto backend = win_backend_new(*world, WinBackendOptions{[ended] { ended->set_value(); }});
   const std::pair<Target, std::string_view> places[] = {
       {{AppKind::Settings, "network-wifi"}, "Settings"},   {{AppKind::Settings, "bluetooth"}, "Settings"},
       {{AppKind::Settings, "sound"}, "Settings"},          {{AppKind::Settings, "display"}, "Settings"},
@@ -483,7 +483,7 @@ TEST(DemoWorld, LoadsAndServesItsPlaces) {
   }
   EXPECT_EQ(backend->open_target({AppKind::App, "Windows Terminal"}).error().code, code::not_allowed);
   backend.reset();
-  ended.get_future().wait();
+  worker_ended.wait();
 }
 
 TEST(ComErrorMapping, Table) {
