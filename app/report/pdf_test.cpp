@@ -171,6 +171,31 @@ TEST_F(PdfTest, RendersTheColoursOfEachPageKind) {
     }
 }
 
+TEST_F(PdfTest, DrawsEachRowStatesMarker) {
+    Doc d;
+    d.title = "Markers";
+    d.date = "today";
+    d.tone = "past";
+    d.outcome = "Undone";
+    d.id = "m";
+    const std::vector<std::pair<std::string, std::uint32_t>> states = {
+        {"step", 0x0b6bcb}, {"ok", 0x188a4a}, {"look", 0xe09b00}, {"bad", 0xe09b00}, {"past", 0x596072}, {"", 0x596072}};
+    Section section{"Rows", {}};
+    for (const auto& [state, colour] : states) section.rows.push_back({state, "row " + state});
+    d.sections = {section};
+    auto pdf = render_report_pdf(d, {});
+    ASSERT_TRUE(pdf) << pdf.error();
+    tool("pdftoppm", {"-r", "144", "-png", write("m.pdf", *pdf).string(), (dir_ / "m").string()});
+    // Rows start at 291 and take 21 each; a marker's square starts at (49, y + 0.5) and is 13 wide. The probe
+    // sits just below the centre, inside the disc or diamond and clear of the mark drawn on it.
+    EXPECT_EQ(pixel(dir_ / "m-1.png", 2 * 300, 2 * 200), 0xeef1f6u) << "grey badge of another tone";
+    for (std::size_t k = 0; k < states.size(); ++k) {
+        const double y = 291 + 21.0 * static_cast<double>(k);
+        EXPECT_EQ(pixel(dir_ / "m-1.png", 111, static_cast<int>(2 * (y + 11))), states[k].second)
+            << "state \"" << states[k].first << "\"";
+    }
+}
+
 TEST(PdfTextString, EscapesAndEncodes) {
     EXPECT_EQ(pdf_text_string("en-GB"), "(en-GB)");
     EXPECT_EQ(pdf_text_string(""), "()");

@@ -194,6 +194,41 @@ TEST(Layout, PlacesTheHeadingBlock) {
     EXPECT_DOUBLE_EQ(ops_of<ToneBadgeOp>(layout_report(d, {}, fonts())[0]).at(0).y, 181);
 }
 
+TEST(Layout, WrapsEachRoleAtItsWidth) {
+    const std::string words =
+        "Tinkerly checked the wireless adapter, the router's answer, the name servers and the proxy settings of "
+        "the connection, and then it looked at the firewall rules and the power settings of the network card once more";
+    Doc d = base_doc();
+    d.title = words;
+    d.date = words;
+    d.outcome = words;
+    d.summary = words;
+    d.sections = {{words, {{"ok", words}}}};
+    auto pages = layout_report(d, {}, fonts());
+    struct Role {
+        const char* name;
+        double x, size;
+        bool bold;
+        double width;
+    };
+    for (const Role& r : std::vector<Role>{{"title", 48, 24, true, 499.28},
+                                           {"date", 48, 11, false, 499.28},
+                                           {"outcome", 94, 15, true, 437.28},
+                                           {"summary", 94, 11, false, 437.28},
+                                           {"section title", 58, 12.5, true, 489.28},
+                                           {"row", 70, 10.5, false, 477.28}}) {
+        Lines lines;
+        for (const auto& page : pages) {
+            for (const auto& t : ops_of<TextLineOp>(page)) {
+                if (t.x == r.x && t.size == r.size && t.bold == r.bold) lines.push_back(t.text);
+            }
+        }
+        SCOPED_TRACE(r.name);
+        EXPECT_GE(lines.size(), 2u);
+        expect_greedy(lines, r.bold, r.size, r.width);
+    }
+}
+
 TEST(Layout, ColoursTheBadgeByTone) {
     struct Case {
         std::string tone;
