@@ -89,22 +89,24 @@ std::expected<Record, Error> read_record(const Json& value, std::string_view nam
     return record;
 }
 
-#define TEXT_FIELD(R, member)                                                         \
-    Field<R> {                                                                        \
-        #member, [](const Json& v, R& r) -> std::expected<void, Error> {              \
-            auto t = read_text(v);                                                    \
-            if (!t) return std::unexpected(t.error());                                \
-            r.member = std::move(*t);                                                 \
-            return {};                                                                \
-        }                                                                             \
-    }
+// Reads a text field into its member.
+template <typename Record, std::string Record::*member>
+std::expected<void, Error> text_into(const Json& value, Record& record) {
+    auto text = read_text(value);
+    if (!text) return std::unexpected(text.error());
+    record.*member = std::move(*text);
+    return {};
+}
 
-const std::array<Field<Row>, 2> kRowFields = {TEXT_FIELD(Row, state), TEXT_FIELD(Row, text)};
+const std::array<Field<Row>, 2> kRowFields = {
+    Field<Row>{"state", text_into<Row, &Row::state>},
+    Field<Row>{"text", text_into<Row, &Row::text>},
+};
 
 std::expected<Row, Error> read_row(const Json& v) { return read_record<Row>(v, "Row", kRowFields); }
 
 const std::array<Field<Section>, 2> kSectionFields = {
-    TEXT_FIELD(Section, title),
+    Field<Section>{"title", text_into<Section, &Section::title>},
     Field<Section>{"rows", [](const Json& v, Section& s) -> std::expected<void, Error> {
                        auto rows = read_list<Row>(v, read_row);
                        if (!rows) return std::unexpected(rows.error());
@@ -118,12 +120,12 @@ std::expected<Section, Error> read_section(const Json& v) {
 }
 
 const std::array<Field<Doc>, 10> kDocFields = {
-    TEXT_FIELD(Doc, lang),
-    TEXT_FIELD(Doc, title),
-    TEXT_FIELD(Doc, date),
-    TEXT_FIELD(Doc, tone),
-    TEXT_FIELD(Doc, outcome),
-    TEXT_FIELD(Doc, summary),
+    Field<Doc>{"lang", text_into<Doc, &Doc::lang>},
+    Field<Doc>{"title", text_into<Doc, &Doc::title>},
+    Field<Doc>{"date", text_into<Doc, &Doc::date>},
+    Field<Doc>{"tone", text_into<Doc, &Doc::tone>},
+    Field<Doc>{"outcome", text_into<Doc, &Doc::outcome>},
+    Field<Doc>{"summary", text_into<Doc, &Doc::summary>},
     Field<Doc>{"facts", [](const Json& v, Doc& d) -> std::expected<void, Error> {
                    auto facts = read_list<Pair>(v, read_pair);
                    if (!facts) return std::unexpected(facts.error());
@@ -136,7 +138,7 @@ const std::array<Field<Doc>, 10> kDocFields = {
                    d.device = std::move(*pair);
                    return {};
                }},
-    TEXT_FIELD(Doc, id),
+    Field<Doc>{"id", text_into<Doc, &Doc::id>},
     Field<Doc>{"sections", [](const Json& v, Doc& d) -> std::expected<void, Error> {
                    auto sections = read_list<Section>(v, read_section);
                    if (!sections) return std::unexpected(sections.error());
@@ -144,8 +146,6 @@ const std::array<Field<Doc>, 10> kDocFields = {
                    return {};
                }},
 };
-
-#undef TEXT_FIELD
 
 // Finds a key given twice in a Doc, Section or Row object of a JSON text. Which container is a record follows
 // from where it sits: the root, the entries of the sections list, the entries of a section's rows list.
