@@ -158,7 +158,8 @@ std::vector<Page> layout_report(const Doc& doc, const DeviceFacts& device, const
         badge.push_back({TextLineOp{outcome[i], badge_text(doc.tone), 94, 0, 15, true}, 30 + 20.0 * i});
     }
     for (std::size_t i = 0; i < summary.size(); ++i) {
-        badge.push_back({TextLineOp{summary[i], colour::text, 94, 0, 11, false}, 30 + 20 * lines(outcome) + 2 + 16.0 * i});
+        const double offset = 30 + 20 * lines(outcome) + 2 + 16.0 * i;
+        badge.push_back({TextLineOp{summary[i], colour::text, 94, 0, 11, false}, offset});
     }
     y = place_block(out, std::move(badge), badge_top, inner + 14, 18, [&](double top, double height, bool first) {
             return ToneBadgeOp{doc.tone, badge_background(doc.tone), top, content_width, height, first};
@@ -180,7 +181,8 @@ std::vector<Page> layout_report(const Doc& doc, const DeviceFacts& device, const
                 table.push_back({TextLineOp{label[i], colour::muted, x, 0, 8, true}, 20 + 11.0 * i});
             }
             for (std::size_t i = 0; i < value.size(); ++i) {
-                table.push_back({TextLineOp{value[i], colour::text, x, 0, 11, false}, 20 + 11 * lines(label) + 4 + 15.0 * i});
+                const double offset = 20 + 11 * lines(label) + 4 + 15.0 * i;
+                table.push_back({TextLineOp{value[i], colour::text, x, 0, 11, false}, offset});
             }
             tallest = std::max(tallest, 11 * lines(label) + 15 * lines(value));
         }
@@ -191,7 +193,10 @@ std::vector<Page> layout_report(const Doc& doc, const DeviceFacts& device, const
             out.new_page();
             y = page::row_top;
         }
-        if (y + height > page::bottom) std::stable_sort(table.begin(), table.end(), [](const BlockLine& a, const BlockLine& b) { return a.offset < b.offset; });
+        if (y + height > page::bottom) {
+            std::stable_sort(table.begin(), table.end(),
+                             [](const BlockLine& a, const BlockLine& b) { return a.offset < b.offset; });
+        }
         y = place_block(out, std::move(table), y, height, 12, [&](double top, double h, bool) {
                 return FactsRulesOp{top, content_width, h};
             }) + 12;
