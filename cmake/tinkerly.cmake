@@ -8,7 +8,8 @@ endif()
 
 # Standalone Asio, header only, with C++20 coroutines.
 add_library(tinkerly_asio INTERFACE)
-target_compile_definitions(tinkerly_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+# One allocation scheme for every file, whatever it includes before <asio.hpp>.
+target_compile_definitions(tinkerly_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_DISABLE_STD_ALIGNED_ALLOC)
 
 function(tinkerly_target target)
   target_compile_options(${target} PRIVATE ${TINKERLY_WARNINGS})

@@ -111,6 +111,7 @@ private:
     bool accepting_ = true;
     int exit_code_ = 0;
     bool notifications_ready_ = false;
+    const bool trace_ipc_ = std::getenv("TINKERLY_IPC_TRACE") != nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -123,7 +124,15 @@ public:
     ~GtkPageWindow() override = default;
 
     std::string label() const override { return label_; }
-    void show() override { gtk_widget_show_all(GTK_WIDGET(window_)); }
+    void show() override {
+        // Also maps a window that something outside GTK has unmapped while GTK still counts it as shown.
+        GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(window_));
+        if (gtk_widget_get_visible(GTK_WIDGET(window_)) && w && !gdk_window_is_visible(w)) {
+            gdk_window_show(w);
+        } else {
+            gtk_widget_show_all(GTK_WIDGET(window_));
+        }
+    }
     void hide() override { gtk_widget_hide(GTK_WIDGET(window_)); }
     void close() override { gtk_widget_destroy(GTK_WIDGET(window_)); }
     void unminimize() override { gtk_window_deiconify(window_); }
@@ -614,6 +623,7 @@ void GtkApp::on_page_message(GtkPageWindow& window, std::string_view text) {
         answer(window.label(), request.error().id, false, Json(request.error().message));
         return;
     }
+    if (trace_ipc_) std::fprintf(stderr, "ipc: %s\n", request->command.c_str());
     if (request->command.starts_with("plugin:")) {
         handle_plugin(window, *request);
         return;
