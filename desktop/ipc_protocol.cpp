@@ -1,5 +1,8 @@
 #include "desktop/ipc_protocol.hpp"
 
+#include <set>
+#include <vector>
+
 #include "desktop/ipc_bootstrap_js.hpp"
 
 namespace tinkerly::desktop {
@@ -8,10 +11,23 @@ std::expected<IpcRequest, IpcError> parse_ipc_message(std::string_view text, std
     if (text.size() > kMaxIpcMessageBytes) {
         return std::unexpected(IpcError{0, "message too large (" + std::to_string(text.size()) + " bytes)"});
     }
-    Json message = Json::parse(text, nullptr, false);
+    // A key given twice in one object is refused: the reader would otherwise keep one of them silently.
+    std::vector<std::set<std::string>> keys_by_depth;
+    bool duplicate = false;
+    Json::parser_callback_t track_keys = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) keys_by_depth.emplace_back();
+        if (event == Json::parse_event_t::object_end && !keys_by_depth.empty()) keys_by_depth.pop_back();
+        if (event == Json::parse_event_t::key && !keys_by_depth.empty() &&
+            !keys_by_depth.back().insert(parsed.get<std::string>()).second) {
+            duplicate = true;
+        }
+        return true;
+    };
+    Json message = Json::parse(text, track_keys, false);
     if (message.is_discarded() || !message.is_object()) {
         return std::unexpected(IpcError{0, "message is not a JSON object"});
     }
+    if (duplicate) return std::unexpected(IpcError{0, "message has a key given twice in one object"});
     auto field = [&](const char* key) -> const Json* {
         auto it = message.find(key);
         return it == message.end() ? nullptr : &*it;

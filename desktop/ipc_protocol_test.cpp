@@ -32,6 +32,7 @@ TEST(IpcProtocol, RefusesMalformedMessages) {
         {R"({"token":"t0","id":5,"cmd":"status","args":[1]})", 5},
         {"{\"token\":\"t0\",\"id\":6,\"cmd\":\"\xff\"}", 0},      // invalid UTF-8
         {std::string(kMaxIpcMessageBytes + 1, ' '), 0},
+        {R"({"token":"t0","id":7,"cmd":"save_report","args":{"doc":{"title":"a","title":"b"}}})", 0},
     };
     for (const auto& c : cases) {
         auto r = parse_ipc_message(c.text, "t0");
