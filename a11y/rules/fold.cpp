@@ -1,5 +1,6 @@
 #include "a11y/rules/fold.hpp"
 
+
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
@@ -7,6 +8,8 @@
 
 #include <array>
 #include <vector>
+
+#include "platform/base/utf8.hpp"
 
 namespace tinkerly::a11y {
 namespace {
@@ -27,23 +30,7 @@ std::u16string to_utf16(std::string_view text) {
   return out;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
+using platform::append_utf8;
 
 bool is_invisible(char32_t c) {
   return (c >= 0x200B && c <= 0x200F) || c == 0x00AD || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;

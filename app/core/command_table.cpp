@@ -88,23 +88,9 @@ const CommandSpec kTable[] = {
     {"router_login", T, kRouterLogin},
 };
 
-// How the JSON reader names a value it did not expect.
-std::string describe(const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-        case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-        case Json::value_t::string: return "string " + to_json_text(value);
-        case Json::value_t::array: return "sequence";
-        case Json::value_t::object: return "map";
-        default: return "value";
-    }
-}
 
 std::string mismatch(const Json& value, std::string_view expected) {
-    return "invalid type: " + describe(value) + ", expected " + std::string(expected);
+    return "invalid type: " + describe_json_value(value) + ", expected " + std::string(expected);
 }
 
 // Checks one present, non-null value against its type; the reason on failure.

@@ -7,22 +7,9 @@ namespace {
 
 using Error = std::string;
 
-std::string describe(const Json& value) {
-    switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-        case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-        case Json::value_t::number_float: return "floating point `" + value.dump() + "`";
-        case Json::value_t::string: return "string " + to_json_text(value);
-        case Json::value_t::array: return "sequence";
-        case Json::value_t::object: return "map";
-        default: return "value";
-    }
-}
 
 std::unexpected<Error> mismatch(const Json& value, std::string_view expected) {
-    return std::unexpected("invalid type: " + describe(value) + ", expected " + std::string(expected));
+    return std::unexpected("invalid type: " + describe_json_value(value) + ", expected " + std::string(expected));
 }
 
 std::expected<std::string, Error> read_text(const Json& value) {
