@@ -59,7 +59,10 @@ asio::awaitable<std::optional<Json>> run_a11y_op(Json request) {
 
 asio::awaitable<SessionFlags> end_a11y_session(asio::thread_pool& pool) {
     auto port = a11y_port();
-    auto flags = co_await desktop::run_blocking(pool, [port] { return port->end_session(); });
+    // Named and moved in: g++ 12 destroys a capturing lambda temporary passed to a coroutine inside a co_await
+    // expression twice, which here released the port one time too many.
+    auto job = [port] { return port->end_session(); };
+    auto flags = co_await desktop::run_blocking(pool, std::move(job));
     co_return flags ? *flags : SessionFlags{};
 }
 

@@ -17,11 +17,12 @@ void WakeSignal::raise_one() {
     std::shared_ptr<Waiter> target;
     {
         std::lock_guard lock(mutex_);
-        for (auto& w : waiters_) {
-            if (!w->woken) {
+        for (auto& weak : waiters_) {
+            auto w = weak.lock();
+            if (w && !w->woken) {
                 w->woken = true;
                 w->by_one = true;
-                target = w;
+                target = std::move(w);
                 break;
             }
         }
@@ -34,10 +35,11 @@ void WakeSignal::raise_all() {
     std::vector<std::shared_ptr<Waiter>> targets;
     {
         std::lock_guard lock(mutex_);
-        for (auto& w : waiters_) {
-            if (!w->woken) {
+        for (auto& weak : waiters_) {
+            auto w = weak.lock();
+            if (w && !w->woken) {
                 w->woken = true;
-                targets.push_back(w);
+                targets.push_back(std::move(w));
             }
         }
     }
@@ -54,7 +56,10 @@ bool WakeSignal::take_permit() {
 std::size_t WakeSignal::waiting() const {
     std::lock_guard lock(mutex_);
     std::size_t n = 0;
-    for (auto& w : waiters_) n += w->woken ? 0 : 1;
+    for (auto& weak : waiters_) {
+        auto w = weak.lock();
+        n += w && !w->woken ? 1 : 0;
+    }
     return n;
 }
 
@@ -67,6 +72,8 @@ asio::awaitable<void> WakeSignal::wait() {
             permit_ = false;
             co_return;
         }
+        // Drop the entries of waits whose coroutines were destroyed without resuming.
+        waiters_.remove_if([](const std::weak_ptr<Waiter>& w) { return w.expired(); });
         me = std::make_shared<Waiter>(ex);
         waiters_.push_back(me);
     }
@@ -78,7 +85,7 @@ asio::awaitable<void> WakeSignal::wait() {
     bool pass_on = false;
     {
         std::lock_guard lock(mutex_);
-        waiters_.remove(me);
+        waiters_.remove_if([&](const std::weak_ptr<Waiter>& w) { return w.expired() || w.lock() == me; });
         // Woken by raise_one(), but the caller is being cancelled at the same moment: hand the wake-up on.
         pass_on = me->by_one && cancelled;
         if (!me->woken) me->woken = true;

@@ -31,8 +31,10 @@ private:
         bool woken = false;
         bool by_one = false;
     };
+    // Each waiter is owned by its waiting coroutine only: when a runtime is torn down with a wait pending, the
+    // waiter (and its channel) goes with the coroutine instead of outliving the runtime in this list.
     mutable std::mutex mutex_;
-    std::list<std::shared_ptr<Waiter>> waiters_;
+    std::list<std::weak_ptr<Waiter>> waiters_;
     bool permit_ = false;
 };
 
