@@ -300,51 +300,57 @@ TEST_F(Bridge, RunRecordsServesEndsAndAttends) {
 }
 
 TEST_F(Bridge, AttentionRulesAfterRun) {
+    // The attention task stops at its first wait (virtual time that never advances), so each case's window
+    // requests are complete and nothing of an earlier case arrives late.
+    auto held = std::make_shared<ManualClock>();
+    bridge::set_service_env({platform::pipe::unix_connector(), held});
+    auto clear_calls = [&] {
+        std::lock_guard lock(app->main.mutex);
+        app->main.calls.clear();
+    };
+    auto flush_main_thread = [&] {
+        std::promise<void> ran;
+        ASSERT_TRUE(app->post_to_main_thread([&ran] { ran.set_value(); }).has_value());
+        ran.get_future().wait();
+    };
+    std::size_t attention_tasks = 0;
     struct Case {
         const char* name;
         bridge::SessionFlags flags;
         Json result;
-        std::vector<std::string> first_calls;
+        std::vector<std::string> calls;
     };
     Json asks = {{"needs_user", {{"kind", "confirm_action"}, {"prompt", "?"}}}};
+    const std::vector<std::string> raised = {"unminimize", "show", "set_focus"};
     std::vector<Case> cases = {
         {"needs_auth beats everything", {true, true}, asks, {"attention"}},
-        {"overlay shown", {true, false}, Json::object(), {"unminimize", "show"}},
-        {"needs_user object", {false, false}, asks, {"unminimize", "show"}},
+        {"overlay shown", {true, false}, Json::object(), raised},
+        {"needs_user object", {false, false}, asks, raised},
         {"needs_user null", {false, false}, Json{{"needs_user", nullptr}}, {}},
-        {"nothing", {false, false}, Json::array(), {}},
+        {"needs_user text", {false, false}, Json{{"needs_user", "yes"}}, {}},
+        {"not an object", {false, false}, Json::array(), {}},
     };
     for (auto& c : cases) {
-        // Let the attention task of the previous case (virtual time, so it ends at once) finish its requests.
-        std::this_thread::sleep_for(50ms);
-        {
-            std::lock_guard lock(app->main.mutex);
-            app->main.calls.clear();
-        }
+        clear_calls();
         a11y->flags = c.flags;
         service->clear_scripts();
         service->script("fix", {{{"result", c.result}}});
         (void)command("run", {{"params", Json::object()}}, {{"onProgress", std::make_shared<FakeChannel>()}});
-        eventually([&] { return app->main.all().size() >= c.first_calls.size(); }, 500ms);
-        std::this_thread::sleep_for(20ms);
-        auto calls = app->main.all();
-        calls.resize(std::min(calls.size(), c.first_calls.size()));
-        EXPECT_EQ(calls, c.first_calls) << c.name;
-        if (c.first_calls.empty()) {
-            EXPECT_TRUE(app->main.all().empty()) << c.name;
-        }
+        // Every request is posted before `run` answers or, when the window is raised, before the attention
+        // task reaches its wait; the fake main thread runs them in order.
+        if (c.calls == raised) ++attention_tasks;
+        ASSERT_TRUE(eventually([&] { return held->waiting() == attention_tasks; })) << c.name;
+        flush_main_thread();
+        EXPECT_EQ(app->main.all(), c.calls) << c.name;
     }
     // A rollback's own needs_user does not count.
-    std::this_thread::sleep_for(50ms);
-    {
-        std::lock_guard lock(app->main.mutex);
-        app->main.calls.clear();
-    }
+    clear_calls();
     a11y->flags = {};
     service->script("rollback", {{{"result", asks}}});
     (void)command("rollback", {{"runId", "r"}});
-    std::this_thread::sleep_for(20ms);
+    flush_main_thread();
     EXPECT_TRUE(app->main.all().empty());
+    EXPECT_EQ(held->waiting(), attention_tasks);
 }
 
 TEST_F(Bridge, ExitForgetsRecordedConversations) {
