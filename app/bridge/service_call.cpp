@@ -150,8 +150,13 @@ std::expected<Json, std::string> parse_reply_line(const std::string& line) {
         std::string fault = colon == std::string::npos ? what : what.substr(colon + 2);
         return std::unexpected(fault + json_error(line, e.byte == 0 ? 0 : e.byte - 1));
     } catch (const Json::exception& e) {
-        // Numbers out of range and the like.
-        return std::unexpected(std::string(e.what()) + json_error(line, line.size()));
+        // Numbers out of range and the like: the reader knows no position, so the end of the line is named.
+        std::string what = e.what();
+        auto bracket = what.find("] ");
+        std::string fault = what.rfind("[json.exception.", 0) == 0 && bracket != std::string::npos
+                                ? what.substr(bracket + 2)
+                                : what;
+        return std::unexpected(fault + json_error(line, line.size()));
     }
 }
 
