@@ -70,24 +70,35 @@ int main(int argc, char** argv) {
                 percentile(each, 0.5), percentile(each, 0.99));
 
     // 1,000 progress lines into a channel, from the first byte of the call to its answer.
+    // Once as the stand-in's separate writes (one system call per line), once as a single write, which
+    // leaves the bridge's own reading, parsing and delivery.
     std::vector<Json> steps;
-    for (int i = 0; i < 1000; ++i) steps.push_back({{"progress", {{"pct", i / 10}, {"step", "Checking the network"}}}});
+    std::string together;
+    for (int i = 0; i < 1000; ++i) {
+        Json line = {{"progress", {{"pct", i / 10}, {"step", "Checking the network"}}}};
+        together += line.dump() + "\n";
+        steps.push_back(std::move(line));
+    }
     steps.push_back({{"result", nullptr}});
     service.script("recover_restore", steps);
-    std::vector<double> rates;
-    for (int r = 0; r < rounds; ++r) {
-        auto channel = std::make_shared<CountingChannel>();
-        auto start = Clock::now();
-        auto outcome = call(runtime, "recover_restore", channel);
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (!outcome || channel->count != 1000) {
-            std::fprintf(stderr, "progress call failed or lost lines (%zu)\n", channel->count.load());
-            return 1;
+    service.script("recover_missing", {{{"raw", together + R"({"result":null})"}}});
+    for (const char* method : {"recover_restore", "recover_missing"}) {
+        std::vector<double> rates;
+        for (int r = 0; r < rounds; ++r) {
+            auto channel = std::make_shared<CountingChannel>();
+            auto start = Clock::now();
+            auto outcome = call(runtime, method, channel);
+            double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (!outcome || channel->count != 1000) {
+                std::fprintf(stderr, "progress call failed or lost lines (%zu)\n", channel->count.load());
+                return 1;
+            }
+            rates.push_back(1000.0 / seconds);
         }
-        rates.push_back(1000.0 / seconds);
+        std::printf("progress lines, %s (%d calls of 1,000): median %.0f lines/s, slowest %.0f lines/s\n",
+                    method == std::string("recover_restore") ? "one write per line" : "one write in all", rounds,
+                    percentile(rates, 0.5), percentile(rates, 0.0));
     }
-    std::printf("progress lines (%d calls of 1,000): median %.0f lines/s, slowest %.0f lines/s\n", rounds,
-                percentile(rates, 0.5), percentile(rates, 0.0));
 
     runtime.stop();
     service.stop();
