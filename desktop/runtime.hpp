@@ -38,6 +38,8 @@ private:
 
 // Runs `job` on the blocking pool and resumes the awaiting coroutine with its value, or with the text of the
 // exception it threw. The job runs to its end even when the awaiting task has gone away.
+// g++ 12 destroys a temporary lambda that is built inside a co_await expression twice: name the job in a
+// local first and move it in (`auto job = [...]{...}; co_await run_blocking(pool, std::move(job));`).
 template <class Job>
 auto run_blocking(asio::thread_pool& pool, Job job)
     -> asio::awaitable<std::expected<std::invoke_result_t<Job&>, std::string>> {
