@@ -35,7 +35,9 @@ asio::awaitable<void> run_task(const CommandSpec* spec, TaskBody body, desktop::
         result = std::unexpected(args.error());
     } else {
         try {
-            result = co_await body(std::move(*args), context_of(call));
+            // Built outside the co_await expression: g++ 12 mishandles temporaries inside it.
+            asio::awaitable<Answer> pending = body(std::move(*args), context_of(call));
+            result = co_await std::move(pending);
         } catch (const std::exception& e) {
             result = std::unexpected(std::string(e.what()));
         }
