@@ -119,8 +119,8 @@ private:
 
 class GtkPageWindow final : public Window {
 public:
-    GtkPageWindow(GtkApp& app, std::string label, GtkWidget* window, WebKitWebView* view)
-        : app_(app), label_(std::move(label)), window_(GTK_WINDOW(window)), view_(view) {}
+    GtkPageWindow(std::string label, GtkWidget* window, WebKitWebView* view)
+        : label_(std::move(label)), window_(GTK_WINDOW(window)), view_(view) {}
     ~GtkPageWindow() override = default;
 
     std::string label() const override { return label_; }
@@ -196,7 +196,6 @@ public:
     bool has_ipc = false;
 
 private:
-    GtkApp& app_;
     std::string label_;
     GtkWindow* window_;  // owned by GTK until destroyed
     WebKitWebView* view_;
@@ -461,7 +460,7 @@ std::expected<GtkPageWindow*, std::string> GtkApp::add_window(const WindowOption
     if (options.click_through) g_signal_connect(window, "realize", G_CALLBACK(make_click_through), nullptr);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
-    auto page_window = std::make_unique<GtkPageWindow>(*this, options.label, window, view);
+    auto page_window = std::make_unique<GtkPageWindow>(options.label, window, view);
     page_window->has_ipc = with_ipc;
     auto* binding = new WindowBinding{this, page_window.get()};  // freed in on_destroy
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), binding);
