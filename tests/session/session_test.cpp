@@ -449,6 +449,28 @@ TEST_F(Session, PopupsListDialogs) {
   EXPECT_EQ(op({{"op", "popups"}, {"app", "control_panel"}})["popups"], Json::array());
 }
 
+TEST_F(Session, RouterLoginOpensLogsInAndEndsTheSession) {
+  core::CommandBodies bodies;
+  session::register_session_commands(bodies);
+  auto& body = std::get<core::TaskBody>(bodies.at("router_login"));
+  auto call = [&](std::string page) {
+    core::CommandArgs args(Json{{"page", page}, {"secret", "hunter2"}}, {});
+    return asio::co_spawn(the_app().runtime().io(), body(args, {nullptr, "main"}), asio::use_future).get();
+  };
+  EXPECT_EQ(call("Router:192.168.1.1"), core::Answer(Json{{"ok", false}, {"error", "not_allowed"}}));
+  EXPECT_EQ(call("router"), core::Answer(Json{{"ok", false}, {"error", "not_allowed"}}));
+  EXPECT_EQ(backends.load(), 0);  // no session was touched
+
+  // The login op comes with the acting half of the driver; until then the open runs and the session ends.
+  Json answer = session::router_login_blocking(*manager, "chrome", "router:192.168.1.1", "hunter2");
+  EXPECT_EQ(answer, (Json{{"ok", false}, {"logged_in", false}, {"error", "not_supported"}}));
+  EXPECT_EQ(answer.dump().find("hunter2"), std::string::npos);
+  EXPECT_EQ(watches.load(), 1);
+  EXPECT_EQ(manager->end_a11y_session(), (a11y::SessionEnd{false, false}));  // already ended
+  Json refused = session::router_login_blocking(*manager, "chrome", "router:8.8.8.8", "x");
+  EXPECT_EQ(refused, (Json{{"ok", false}, {"logged_in", false}, {"error", "not_allowed"}}));
+}
+
 // finish on a Driver whose last act left a Control Panel sheet waiting for its OK.
 TEST(Finish, PressesThePendingSheetsOk) {
   auto sim = *plat::sim::SimDesktop::from_world(demo_world());
