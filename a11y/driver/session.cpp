@@ -7,7 +7,7 @@ namespace tinkerly::a11y {
 
 Json SessionManager::a11y_op_blocking(const Json& request) {
   std::lock_guard lock(mutex_);
-  if (!session_) session_.emplace(Session{Driver(hooks_.new_backend(), hooks_.clock), nullptr, false});
+  if (!session_) session_ = std::make_unique<Session>(Session{Driver(hooks_.new_backend(), hooks_.clock), nullptr, false});
   Session& session = *session_;
   if (!session.watching && is_acting_op(text_key(request, "op")) && session.driver.backend->is_trusted()) {
     auto watching = std::make_shared<std::atomic<bool>>(true);
@@ -27,8 +27,7 @@ SessionEnd SessionManager::end_a11y_session() {
   SessionEnd end;
   {
     std::lock_guard lock(mutex_);
-    std::optional<Session> session = std::move(session_);
-    session_.reset();
+    std::unique_ptr<Session> session = std::move(session_);
     if (session) {
       dispatch_op(session->driver, Json{{"op", "finish"}});
       end.overlay_shown = session->watching != nullptr;

@@ -54,7 +54,7 @@ class SessionManager {
   };
   SessionHooks hooks_;
   std::mutex mutex_;  // SESSION
-  std::optional<Session> session_;
+  std::unique_ptr<Session> session_;
 };
 
 // The banner text for a UI language code: its first two bytes pick Italian, German or Russian, else English.
