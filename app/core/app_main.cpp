@@ -18,6 +18,8 @@
 #include "app/core/dispatcher.hpp"
 #include "app/core/probe.hpp"
 #include "app/report/save_report.hpp"
+#include "app/session/linux_session.hpp"
+#include "app/session/session_port.hpp"
 #include "app/shell/shell_commands.hpp"
 #include "desktop/tray/tray.hpp"
 
@@ -72,6 +74,7 @@ CommandBodies all_command_bodies() {
     bridge::register_bridge_commands(bodies);
     shell::register_shell_commands(bodies);
     report::register_report_commands(bodies);
+    session::register_session_commands(bodies);
     return bodies;
 }
 
@@ -89,6 +92,7 @@ int app_main(int argc, char** argv) {
     if (instance->role() == desktop::SingleInstance::Role::secondary) return 0;
 
     desktop::AppConfig config = build_config_on_large_stack();
+    session::install_app_session_port();
     // Built once, before the loop starts, and shared by every call for the life of the process.
     static const Dispatcher dispatcher(all_command_bodies());
     desktop::Hooks hooks{
