@@ -98,10 +98,9 @@ namespace {
 asio::awaitable<core::Answer> router_login(core::CommandArgs args, core::CommandContext ctx) {
   const std::string page = args.text("page");
   const std::string secret = args.text("secret");
-  if (page.size() < 7 || !page.starts_with("router:")) co_return Json{{"ok", false}, {"error", "not_allowed"}};
-  // The command table does not declare the page's `app`; when it comes through it names the browser.
-  std::string app = std::string(ROUTER_LOGIN_BROWSER);
-  if (auto given = args.optional_json("app"); given && given->is_string()) app = given->get<std::string>();
+  if (!page.starts_with("router:")) co_return Json{{"ok", false}, {"error", "not_allowed"}};
+  // The page's `app` is not read: the router page opens in the browser below.
+  const std::string app(ROUTER_LOGIN_BROWSER);
   auto port = installed_session_port();
   if (!port) co_return Json{{"ok", false}, {"error", "failed"}};
   auto job = [port, app, page, secret] { return router_login_blocking(port->manager(), app, page, secret); };
