@@ -8,18 +8,6 @@
 
 namespace tinkerly::a11y {
 
-const std::string_view start_apps_script =
-    "[Console]::OutputEncoding = [Text.Encoding]::UTF8\n"
-    "$n = $env:TINKERLY_APP\n"
-    "$all = @(Get-StartApps)\n"
-    "$a = $all | ? { $_.Name -eq $n } | select -First 1\n"
-    "if (-not $a) { $a = $all | ? { $_.Name -like ($n + '*') } | sort { $_.Name.Length } | select -First 1 }\n"
-    "if (-not $a) { $a = $all | ? { $_.Name -like ('*' + $n + '*') } | sort { $_.Name.Length } | select -First 1 }\n"
-    "if (-not $a) { exit 3 }\n"
-    "$a.AppID\n"
-    "$a.Name\n"
-    "exit 0";
-
 namespace {
 
 std::string_view browser_exe(AppKind kind) {
@@ -215,7 +203,7 @@ Result<StartApp> find_start_app(plat::Os& os, std::string_view name) {
   if (!root) return a11y_error(code::failed, std::string(msg::no_system_root));
   plat::SpawnSpec spec;
   spec.program = win_path_join(*root, "System32\\WindowsPowerShell\\v1.0\\powershell.exe");
-  spec.args = {"-NoProfile", "-NonInteractive", "-Command", std::string(start_apps_script)};
+  spec.args = {"-NoProfile", "-NonInteractive", "-Command", std::string(plat::kStartAppsScript)};
   spec.env_add.emplace_back("TINKERLY_APP", std::string(trim_white(name)));
   spec.no_window = true;
   auto run = os.run_capture(spec);

@@ -111,7 +111,6 @@ struct StartApp {
   std::string app_id, name;
 };
 Result<StartApp> find_start_app(plat::Os& os, std::string_view name);
-extern const std::string_view start_apps_script;
 
 // Messages used by more than one job.
 namespace msg {

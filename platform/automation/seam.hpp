@@ -15,6 +15,20 @@
 
 namespace tinkerly::plat {
 
+// The PowerShell script that looks up an installed app in the Start menu by the name in TINKERLY_APP and
+// prints its AppID and name (exit 3 when there is none). The simulated desktop answers exactly this script.
+inline constexpr std::string_view kStartAppsScript =
+    "[Console]::OutputEncoding = [Text.Encoding]::UTF8\n"
+    "$n = $env:TINKERLY_APP\n"
+    "$all = @(Get-StartApps)\n"
+    "$a = $all | ? { $_.Name -eq $n } | select -First 1\n"
+    "if (-not $a) { $a = $all | ? { $_.Name -like ($n + '*') } | sort { $_.Name.Length } | select -First 1 }\n"
+    "if (-not $a) { $a = $all | ? { $_.Name -like ('*' + $n + '*') } | sort { $_.Name.Length } | select -First 1 }\n"
+    "if (-not $a) { exit 3 }\n"
+    "$a.AppID\n"
+    "$a.Name\n"
+    "exit 0";
+
 using Hwnd = std::int64_t;
 using Pid = std::uint32_t;
 

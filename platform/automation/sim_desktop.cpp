@@ -970,18 +970,6 @@ SpawnResult SimDesktop::spawn(const SpawnSpec& spec) {
   return {true, 0};
 }
 
-const std::string_view start_apps_script =
-    "[Console]::OutputEncoding = [Text.Encoding]::UTF8\n"
-    "$n = $env:TINKERLY_APP\n"
-    "$all = @(Get-StartApps)\n"
-    "$a = $all | ? { $_.Name -eq $n } | select -First 1\n"
-    "if (-not $a) { $a = $all | ? { $_.Name -like ($n + '*') } | sort { $_.Name.Length } | select -First 1 }\n"
-    "if (-not $a) { $a = $all | ? { $_.Name -like ('*' + $n + '*') } | sort { $_.Name.Length } | select -First 1 }\n"
-    "if (-not $a) { exit 3 }\n"
-    "$a.AppID\n"
-    "$a.Name\n"
-    "exit 0";
-
 CaptureResult SimDesktop::run_capture(const SpawnSpec& spec) {
   Lock lock(mutex_);
   internal_->log("run_capture", spec.program, spec.env_add);
@@ -993,7 +981,7 @@ CaptureResult SimDesktop::run_capture(const SpawnSpec& spec) {
   }
   bool is_lookup = iequal(spec.program, root + "\\System32\\WindowsPowerShell\\v1.0\\powershell.exe") &&
                    spec.args.size() == 4 && spec.args[0] == "-NoProfile" && spec.args[1] == "-NonInteractive" &&
-                   spec.args[2] == "-Command" && spec.args[3] == start_apps_script && spec.no_window;
+                   spec.args[2] == "-Command" && spec.args[3] == kStartAppsScript && spec.no_window;
   if (!is_lookup) return {true, 0, 1, "unexpected command\r\n"};
   std::string name;
   for (const auto& [k, v] : spec.env_add) {

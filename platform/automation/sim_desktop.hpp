@@ -228,7 +228,4 @@ std::expected<NodeRef, std::string> node_from_json(const Json& json);
 // A node from JSON text; aborts on a malformed fixture (for tests).
 NodeRef node(std::string_view json_text);
 
-// The script the Start-menu lookup must send to PowerShell for the desktop to answer it.
-extern const std::string_view start_apps_script;
-
 }  // namespace tinkerly::plat::sim
