@@ -17,6 +17,7 @@
 #include "desktop/app_handle.hpp"
 #include "desktop/channel.hpp"
 #include "desktop/runtime.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace tinkerly::testing {
 
@@ -197,16 +198,6 @@ public:
     std::mutex mutex;
     std::vector<std::chrono::milliseconds> sleeps;
 };
-
-template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return pred();
-}
 
 template <class T>
 T run_sync(desktop::Runtime& rt, asio::awaitable<T> task) {

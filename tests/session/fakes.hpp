@@ -13,6 +13,7 @@
 #include "a11y/driver/clock.hpp"
 #include "desktop/app_handle.hpp"
 #include "desktop/runtime.hpp"
+#include "tests/support/eventually.hpp"
 
 namespace tinkerly::testing {
 
@@ -196,15 +197,5 @@ class FakeApp final : public desktop::AppHandle {
   int closed_ = 0;
   int posts_ = 0;
 };
-
-template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return pred();
-}
 
 }  // namespace tinkerly::testing
