@@ -7,6 +7,9 @@
 #include <map>
 #include <sstream>
 
+#include "app/update/minisign.hpp"
+#include "app/update/semver.hpp"
+#include "app/update/site.hpp"
 #include "app/update/test_vectors.hpp"
 #include "platform/process/process.hpp"
 
@@ -79,6 +82,15 @@ protected:
     int ended = 0;
 };
 
+TEST(UpdateSite, BuiltInKeyAndSiteAreUsable) {
+    auto key = parse_public_key(UPDATE_KEY);
+    EXPECT_TRUE(key) << key.error();
+    EXPECT_EQ(UPDATE_KEY.size(), 152u);
+    EXPECT_EQ(UPDATE_SITE.substr(0, 8), "https://");
+    EXPECT_NE(UPDATE_SITE.back(), '/');
+    EXPECT_TRUE(parse_semver(kRunningVersion));
+}
+
 TEST_F(UpdateNow, InstallsASignedReleaseAndEnds) {
     replies["https://site/latest.json"] = {200, manifest("1.0.0", tv::k_v100_sig)};
     replies["https://dl.site/setup.exe"] = {200, std::string(tv::kPackage)};
@@ -150,6 +162,7 @@ TEST_F(UpdateNow, RefusalsLeaveNothingBehind) {
         {"blank key", " \t\n ", "https://site", {}, {}, "this build has no update key", 0},
         {"plain http site", std::string(tv::k_a_pub), "http://site", {}, {},
          "the update address must use https: http://site/latest.json", 0},
+        {"site is no address", std::string(tv::k_a_pub), "", {}, {}, "Bad scheme: /latest.json", 0},
         {"broken key", "bm90IGEga2V5", "https://site", {}, {}, "the update key is not a minisign public key", 0},
         {"unreachable", std::string(tv::k_a_pub), "https://site", std::nullopt, {},
          "Could not resolve host (https://site/latest.json)", 1},
