@@ -1,29 +1,31 @@
 // The page's application state and the operations every screen shares: start-up, start page, navigation,
 // core events, timers, theme and language.
 import { tick } from 'svelte';
-import { core, framework, listen, lastRunSettledAt, type Step } from './commands';
+import { core, framework, listen, lastRunSettledAt } from './commands';
 import { inApp } from './ipc';
 import { TABLES, initialLang, tableOf, type Lang, type Strings } from './i18n';
 import { KEYS, type Store } from './storage';
 import { Sequence } from './sequence';
 import { pickStartPage, type PageId } from './startpage';
+import { tilesFor, type Flagged } from './fixrules';
+import * as runs from './run.svelte';
+import type { RunState } from './run.svelte';
 
 export type Json = Record<string, unknown>;
-export type Flagged = { category: string; root_cause: string; title: string; summary: string; maybe_deliberate?: boolean };
+export type { Flagged, RunState };
 export type Banner = { tone: 'ok' | 'calm'; text: string; run?: Json };
-export type RunState = { seq: number; category: string; steps: Step[]; result?: Json; error?: string; chat: boolean };
 export type Appearance = 'system' | 'light' | 'dark';
+export type DismissFeedback = { problem: Flagged; forGood: boolean; error?: string };
 
-export const WINDOWS_TILES = [
-  'internet', 'slow', 'audio', 'printer', 'bluetooth', 'pointer', 'display', 'storage',
-  'camera', 'keyboard', 'driver', 'recover', 'info'
-];
+export const DISMISS_FEEDBACK_MS = 10_000;
 
 export interface ShellDeps {
   store: Store;
   now: () => number;
   setInterval: (fn: () => void, ms: number) => unknown;
   clearInterval: (handle: unknown) => void;
+  setTimeout?: (fn: () => void, ms: number) => unknown;
+  clearTimeout?: (handle: unknown) => void;
   browserLanguages: readonly string[];
   os: string;
   phone: boolean;
@@ -35,6 +37,8 @@ export interface ShellDeps {
   root?: { setAttribute(k: string, v: string): void; removeAttribute(k: string): void } | null;
   focusHeading?: () => void;
   focusFirstFlagged?: () => void;
+  /** The dismiss feedback cleared itself; the focus leaves it for the title when it was inside. */
+  feedbackExpired?: () => void;
   uuid?: () => string;
 }
 
@@ -58,7 +62,9 @@ export class Shell {
   watch = $state<Json | null>(null);
   firstCheck = $state<Json | null>(null);
   banner = $state<Banner | null>(null);
-  tiles = $state<string[]>([...WINDOWS_TILES]);
+  tiles = $state<string[]>([]);
+  dismissFeedback = $state<DismissFeedback | null>(null);
+  answerField = $state({ text: '', show: false });
   lastCheckAt = $state(0);
   clock = $state(0);
   ready = $state(false);
@@ -86,9 +92,16 @@ export class Shell {
   #timers: unknown[] = [];
   #unlisten: Array<() => void> = [];
   #hidden = false;
+  #feedbackTimer: unknown = null;
+  readonly timers: { setTimeout: (fn: () => void, ms: number) => unknown; clearTimeout: (h: unknown) => void };
 
   constructor(deps: ShellDeps) {
     this.deps = deps;
+    this.timers = {
+      setTimeout: deps.setTimeout ?? ((fn, ms) => globalThis.setTimeout(fn, ms)),
+      clearTimeout: deps.clearTimeout ?? ((h) => globalThis.clearTimeout(h as ReturnType<typeof setTimeout>))
+    };
+    this.tiles = tilesFor(deps.os);
     this.lastCheckAt = deps.now();
     this.clock = deps.now();
     this.lang = initialLang(deps.store.get(KEYS.locale), deps.browserLanguages);
@@ -185,10 +198,7 @@ export class Shell {
     if (!this.prefs) void this.loadPrefs();
     this.flagged = Array.isArray(st.flagged) ? (st.flagged.filter(isObj) as unknown as Flagged[]) : [];
     this.watch = isObj(st.watch) ? st.watch : null;
-    if (Array.isArray(st.categories)) {
-      const ids = st.categories.filter((c): c is string => typeof c === 'string');
-      this.tiles = WINDOWS_TILES.filter((id) => ids.includes(id));
-    }
+    if (Array.isArray(st.categories)) this.tiles = tilesFor(this.deps.os, st.categories);
     this.noticedExpanded = false;
     this.lastCheckAt = this.deps.now();
     this.helper = 'pipe';
@@ -233,7 +243,9 @@ export class Shell {
     this.#firstCheckStarted = true;
     core.firstScan().then(
       (r) => {
-        if (isObj(r)) this.firstCheck = r;
+        if (!isObj(r)) return;
+        this.firstCheck = r;
+        void this.refreshHistory();
       },
       () => {}
     );
@@ -270,8 +282,11 @@ export class Shell {
     void tick().then(() => this.deps.focusHeading?.());
   }
 
+  /** Opening the settings: the helper shows as being checked until the status answers. */
   async refreshSettings(): Promise<void> {
-    await Promise.all([this.refreshStatus(), this.loadPrefs()]);
+    this.helper = 'checking';
+    await this.refreshStatus();
+    if ((this.helper as string) === 'pipe') await this.loadPrefs();
   }
 
   showFlagged(automatic = false): void {
@@ -325,38 +340,105 @@ export class Shell {
     if (this.firstLaunch) this.chooseStartPage(true);
   }
 
-  /** Starts a repair or check for one category; one run at a time across the page. */
-  async startRun(category: string, params: Json = {}, chat = false): Promise<void> {
-    if (this.activeRun) return;
-    const seq = this.runSeq.next();
-    const run: RunState = $state({ seq, category, steps: [], chat });
-    this.activeRun = run;
-    if (!chat) {
-      this.runView = run;
-      if (this.page !== 'fix') this.goToPage('fix');
-    }
-    try {
-      const result = await core.run({ category, ...params }, (m) => {
-        if (this.runSeq.isCurrent(seq) && !run.result && !run.error && isObj(m)) run.steps.push(m);
-      });
-      if (this.runSeq.isCurrent(seq)) run.result = isObj(result) ? result : {};
-    } catch (err) {
-      if (this.runSeq.isCurrent(seq)) run.error = typeof err === 'string' ? err : String(err);
-    } finally {
-      if (this.activeRun === run) this.activeRun = null;
-    }
-    if (this.runSeq.isCurrent(seq)) void this.refreshHistory();
+  startRun(params: Json, inChat?: boolean, displayText?: string): Promise<RunState | null> {
+    return runs.startRun(this, params, inChat, displayText);
   }
 
   stopRun(): void {
-    if (!this.activeRun) return;
-    this.runSeq.invalidate();
-    this.activeRun = null;
-    void core.cancel();
+    runs.stopRun(this);
+  }
+
+  startAssist(run: RunState): void {
+    runs.startAssist(this, run);
+  }
+
+  /** The history page, with one run's entry open. */
+  openHistoryFor(runId: string): void {
+    this.goToPage('past');
+    if (runId) this.historyFocus = runId;
+  }
+
+  async stopWatch(): Promise<void> {
+    await core.watchStop();
+  }
+
+  /** Sends the next queued chat message once nothing holds it back; the chat screen fills the queue. */
+  sendNextQueued(): void {
+    if (this.activeRun?.active || !this.online || this.queue.length === 0) return;
+    const last = this.turns.at(-1);
+    if (last?.kind === 'run' && isObj((last.run as RunState).result?.needs_user)) return;
+    const [next, ...rest] = this.queue;
+    this.queue = rest;
+    this.sendChatText(next, false);
+  }
+
+  /** A chat message: starts a chat run now, or waits in the queue while a run is active. */
+  sendChatText(message: string, fresh: boolean): void {
+    if (fresh) this.newConversation();
+    if (this.activeRun?.active) {
+      this.queue.push(message);
+      return;
+    }
+    void this.startRun({ category: 'freeform', text: message, conversation_id: this.conversationId }, true, message);
+  }
+
+  /** A new conversation, optionally opened by an earlier result the assistant should know about. */
+  newConversation(prior?: Json): void {
+    this.conversationId = this.#uuid();
+    if (prior) this.turns.push({ kind: 'prior', result: prior });
+  }
+
+  // Flagged problems kept away by the user, and taking that back.
+  async keepProblem(f: Flagged, forGood: boolean): Promise<void> {
+    let error: string | undefined;
+    try {
+      const p = await core.dismiss(f.category, f.root_cause, false);
+      if (isObj(p)) this.prefs = p;
+      this.flagged = this.flagged.filter((x) => x.category !== f.category || x.root_cause !== f.root_cause);
+      if (this.flagged.length <= 3) this.noticedExpanded = false;
+    } catch (err) {
+      error = typeof err === 'string' ? err : String(err);
+    }
+    this.#showFeedback({ problem: f, forGood, error });
+  }
+
+  async undismiss(category: string, rootCause: string): Promise<void> {
+    this.#clearFeedback();
+    try {
+      const p = await core.dismiss(category, rootCause, true);
+      if (isObj(p)) this.prefs = p;
+    } catch {
+      await this.loadPrefs();
+    }
+    await this.refreshStatus();
+  }
+
+  #showFeedback(f: DismissFeedback): void {
+    this.#clearFeedback();
+    this.dismissFeedback = f;
+    this.#feedbackTimer = this.timers.setTimeout(() => {
+      this.#feedbackTimer = null;
+      this.dismissFeedback = null;
+      this.deps.feedbackExpired?.();
+    }, DISMISS_FEEDBACK_MS);
+  }
+  #clearFeedback(): void {
+    if (this.#feedbackTimer !== null) this.timers.clearTimeout(this.#feedbackTimer);
+    this.#feedbackTimer = null;
+    this.dismissFeedback = null;
+  }
+
+  /** "Yes" on the first-check offer: one repair per fixable category, until one does not end well. */
+  async fixFirstCheck(categories: string[]): Promise<void> {
+    this.firstCheck = null;
+    for (const category of categories) {
+      const run = await this.startRun({ category }, false);
+      if (!run || !run.good) return;
+    }
   }
 
   newChat(): void {
-    if (this.activeRun?.chat) {
+    if (this.activeRun?.inChat) {
       this.queue = [];
       return;
     }
@@ -424,7 +506,7 @@ export class Shell {
   }
 
   onTrayFix(payload: unknown): void {
-    void this.startRun(typeof payload === 'string' && payload ? payload : 'internet');
+    void this.startRun({ category: typeof payload === 'string' && payload ? payload : 'internet' }, false);
   }
 
   onTrayOpen(): void {

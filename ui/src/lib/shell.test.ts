@@ -139,7 +139,8 @@ describe('start-up', () => {
     await shell.start();
     await flush();
     const names = ipc.names().filter((n) => !n.startsWith('plugin:notification'));
-    expect(names).toEqual(['plugin:app|version', 'version_info', 'window_effect', 'set_locale', 'status', 'prefs', 'first_scan', 'history']);
+    // The first check's result is a run of its own, so history is read once for it and once at ready.
+    expect(names).toEqual(['plugin:app|version', 'version_info', 'window_effect', 'set_locale', 'status', 'prefs', 'first_scan', 'history', 'history']);
     expect(ipc.calls[3].args).toEqual({ locale: 'de' });
     expect(shell.ready).toBe(true);
     expect(shell.helper).toBe('pipe');
@@ -196,7 +197,7 @@ describe('start-up', () => {
     const { shell } = makeShell({ 'tinkerly.tourSeen': '1', 'tinkerly.lastPage': 'chat' });
     await shell.start();
     await flush();
-    await shell.startRun('internet');
+    await shell.startRun({ category: 'internet' });
     shell.goToPage('settings');
     await flush();
     ipc.emit('service-event', { event: 'flagged', category: 'audio', root_cause: 'mute', title: 'Muted', summary: 'Muted' });
@@ -276,7 +277,7 @@ describe('events', () => {
 
     let answer: (v: unknown) => void = () => {};
     ipc.answers.run = () => new Promise((r) => (answer = r));
-    const running = shell.startRun('internet');
+    const running = shell.startRun({ category: 'internet' });
     const run = shell.activeRun!;
     shell.stopRun();
     answer({ status: 'fixed' });

@@ -114,6 +114,10 @@ function installMock(script) {
       calls.push({ cmd, args: JSON.parse(JSON.stringify(plain)) });
       if (cmd in failures) return Promise.reject(failures[cmd]);
       const a = w.__answers[cmd];
+      if (a && a.__hold) {
+        // The test answers later through window.__held[i] (args with the live channel, resolve, reject).
+        return new Promise((resolve, reject) => (w.__held ??= []).push({ cmd, args, resolve, reject }));
+      }
       if (a && a.__steps && args.onProgress) {
         for (const s of a.__steps) args.onProgress.onmessage?.(s);
         return Promise.resolve(a.result);

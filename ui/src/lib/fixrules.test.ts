@@ -1,0 +1,84 @@
+import { describe, expect, test } from 'vitest';
+import { digitTile, firstCheckOffer, forGood, noticed, noticedReason, tileFlag, tilesFor, type Flagged } from './fixrules';
+import { newestFirst } from './history';
+import { en } from './i18n/en';
+
+const flag = (category: string, root_cause = category + '.x', over: Partial<Flagged> = {}): Flagged => ({
+  category, root_cause, title: 'T ' + category, summary: 'S ' + category, ...over
+});
+
+describe('tiles and flagged problems', () => {
+  test.each([
+    ['windows', undefined, ['internet', 'slow', 'audio', 'printer', 'pointer', 'bluetooth']],
+    ['linux', undefined, ['internet']],
+    ['ios', undefined, ['internet', 'storage', 'battery', 'computer']],
+    // the service's list filters and orders; ids the system has no tile for are dropped
+    ['windows', ['audio', 'internet', 'camera'], ['audio', 'internet']]
+  ])('%s with categories %j', (os, categories, tiles) => {
+    expect(tilesFor(os, categories)).toEqual(tiles);
+  });
+
+  test('noticed lists only problems without a tile, never freeform; the tile shows the earliest entry', () => {
+    const list = [flag('audio', 'a1'), flag('camera'), flag('freeform'), flag('audio', 'a2'), flag('driver')];
+    const tiles = tilesFor('windows');
+    expect(noticed(list, tiles).map((f) => f.category)).toEqual(['camera', 'driver']);
+    expect(tileFlag(list, 'audio')?.root_cause).toBe('a1');
+    expect(tileFlag(list, 'printer')).toBeUndefined();
+  });
+
+  test.each([
+    [{ maybe_deliberate: true, root_cause: 'internet.down' }, false],
+    [{ maybe_deliberate: true, root_cause: 'bluetooth.off' }, true],
+    [{ root_cause: 'bluetooth.off' }, false]
+  ])('for good %j -> %s', (over, good) => {
+    expect(forGood(flag('internet', 'x', over))).toBe(good);
+  });
+
+  test.each([
+    [{ maybe_deliberate: true, summary: ' Bluetooth is off. ' }, 'Possible problem: Bluetooth is off'],
+    [{ summary: 'Same', title: 'Same' }, ''],
+    [{ summary: 'Longer words', title: 'Short' }, 'Longer words']
+  ])('noticed reason %j', (over, reason) => {
+    expect(noticedReason(flag('camera', 'c', over), en.flagReason)).toBe(reason);
+  });
+});
+
+describe('first check offer', () => {
+  const finding = (ok: boolean, evidence?: Record<string, unknown>) => ({ id: 'x', ok, summary: '', evidence });
+  test('counts problems, and fixable categories once each in finding order', () => {
+    const offer = firstCheckOffer({
+      findings: [
+        finding(false, { category: 'audio' }),
+        finding(true, { category: 'slow' }),
+        finding(false, { category: 'printer' }),
+        finding(false, { category: 'audio' }),
+        finding(false, { category: 'bluetooth', maybe_deliberate: true }),
+        finding(false)
+      ]
+    });
+    expect(offer).toEqual({ total: 5, fixable: 3, categories: ['audio', 'printer'] });
+  });
+});
+
+describe('digit keys', () => {
+  const tiles = tilesFor('windows');
+  const base = { key: '2', ctrl: false, alt: false, meta: false, tourOpen: false, onFixHome: true, runActive: false, typing: false };
+  test.each([
+    [{}, 'slow'],
+    [{ key: '7' }, null],
+    [{ key: '0' }, null],
+    [{ key: 'a' }, null],
+    [{ typing: true }, null],
+    [{ ctrl: true }, null],
+    [{ tourOpen: true }, null],
+    [{ runActive: true }, null],
+    [{ onFixHome: false }, null]
+  ])('%j -> %s', (over, tile) => {
+    expect(digitTile({ ...base, ...over }, tiles)).toBe(tile);
+  });
+});
+
+test('runs sort newest first by the time that starts their id', () => {
+  const ids = ['2026-03-01T09:15:00Z-b', '2026-03-02T08:00:00Z-a', '2026-02-28T23:59:59Z-c'];
+  expect(newestFirst(ids.map((run_id) => ({ run_id }))).map((r) => r.run_id)).toEqual([ids[1], ids[0], ids[2]]);
+});

@@ -1,0 +1,271 @@
+// One started run as the page follows it, and the operations that start, stop, answer and undo runs.
+import { tick } from 'svelte';
+import { core, framework } from './commands';
+import { categoryTexts, tableFor } from './i18n';
+import { KEYS } from './storage';
+import type { Shell } from './shell.svelte';
+import {
+  answerDisplay, answerParams, applied, changes, declinedOf, isCalm, isObj, measuredSpeed, question, text, toneOf,
+  undoable, type Json, type Row, type Tone
+} from './runrules';
+
+export const LONG_RUN_MS = 30_000;
+
+export class RunState {
+  readonly params: Json;
+  readonly inChat: boolean;
+  readonly phone: boolean;
+  seq = 0;
+  steps = $state<string[]>([]);
+  step = $state('');
+  pct = $state<number | undefined>(undefined);
+  result = $state<Json | undefined>(undefined);
+  error = $state(false);
+  stopped = $state(false);
+  longRun = $state(false);
+  note = $state('');
+  saved = $state('');
+  undo = $state<'idle' | 'busy' | 'done'>('idle');
+  speedBefore: number | undefined = undefined;
+
+  constructor(params: Json, inChat: boolean, phone = false) {
+    this.params = params;
+    this.inChat = inChat;
+    this.phone = phone;
+  }
+
+  get category(): string {
+    return text(this.params.category);
+  }
+  get active(): boolean {
+    return !this.result && !this.error && !this.stopped;
+  }
+  get declined(): string | null {
+    return declinedOf(this.params);
+  }
+  get calm(): boolean {
+    return isCalm(this.params, this.result);
+  }
+  get applied(): Json[] {
+    return applied(this.result);
+  }
+  get changes(): Json[] {
+    return changes(this.result);
+  }
+  get canUndo(): boolean {
+    return this.undo !== 'done' && undoable(this.result, this.phone);
+  }
+  get tone(): Tone {
+    return toneOf({ params: this.params, result: this.result, error: this.error, undone: this.undo === 'done' });
+  }
+  get good(): boolean {
+    return this.tone === 'ok' || this.tone === 'calm';
+  }
+  get progressRows(): Row[] {
+    const rows: Row[] = this.steps.map((s) => ({ state: 'ok', text: s }));
+    if (this.step) rows.push({ state: 'wait', text: this.step });
+    return rows;
+  }
+
+  /** A progress message: the step in hand is done, the new one is under way. */
+  progress(m: unknown): void {
+    if (!this.active || !isObj(m)) return;
+    if (this.step) this.steps.push(this.step);
+    this.step = text(m.step);
+    this.pct = typeof m.pct === 'number' ? m.pct : undefined;
+  }
+  finishSteps(): void {
+    if (this.step) this.steps.push(this.step);
+    this.step = '';
+  }
+}
+
+// The last download speed measured in this page life.
+let lastSpeed: number | undefined;
+export function resetSpeedMemory(): void {
+  lastSpeed = undefined;
+}
+
+/** Starts a run, or does nothing while another one is active. Resolves when the run has settled. */
+export async function startRun(shell: Shell, params: Json, inChat?: boolean, displayText?: string): Promise<RunState | null> {
+  if (shell.activeRun?.active) return null;
+  const chat = inChat ?? params.category === 'freeform';
+  const run = new RunState(params, chat, shell.deps.phone);
+  if (chat) {
+    if (displayText) shell.turns.push({ kind: 'user', text: displayText });
+    shell.turns.push({ kind: 'run', run });
+    if (shell.page !== 'chat') shell.goToPage('chat', true);
+  } else {
+    shell.runView = run;
+    shell.recoverOpen = false;
+    shell.phoneView = null;
+    if (shell.page !== 'fix') shell.goToPage('fix', true);
+    shell.answerField = { text: '', show: false };
+    void tick().then(() => shell.deps.focusHeading?.());
+  }
+  shell.activeRun = run;
+  shell.banner = null;
+  const seq = shell.runSeq.next();
+  run.seq = seq;
+  const { setTimeout: later, clearTimeout: cancelLater } = shell.timers;
+  const timer = later(() => {
+    if (run.active) run.longRun = true;
+  }, LONG_RUN_MS);
+  try {
+    const answer = await core.run(params, (m) => {
+      if (shell.runSeq.isCurrent(seq)) run.progress(m);
+    });
+    if (shell.runSeq.isCurrent(seq)) settleAnswer(shell, run, isObj(answer) ? answer : {});
+  } catch {
+    if (shell.runSeq.isCurrent(seq)) {
+      run.finishSteps();
+      run.error = true;
+      if (!chat) void tick().then(() => shell.deps.focusHeading?.());
+    }
+  } finally {
+    cancelLater(timer);
+    if (shell.activeRun === run) shell.activeRun = null;
+    if (chat && run.result?.status === 'failed') void shell.refreshStatusLight();
+    shell.sendNextQueued();
+  }
+  return run;
+}
+
+function settleAnswer(shell: Shell, run: RunState, result: Json): void {
+  run.finishSteps();
+  const speed = measuredSpeed(result);
+  if (speed !== undefined) {
+    run.speedBefore = lastSpeed;
+    lastSpeed = speed;
+  }
+  run.result = result;
+  if (result.status === 'fixed' || result.status === 'healthy') shell.flagged = shell.flagged.filter((f) => f.category !== run.category);
+  shell.lastCheckAt = shell.deps.now();
+  if (!shell.deps.visible()) shell.notifyUser(categoryTexts(run.category, shell.t).label, text(result.summary));
+  void shell.refreshHistory();
+  if (!run.inChat) void tick().then(() => shell.deps.focusHeading?.());
+}
+
+export function stopRun(shell: Shell): void {
+  const run = shell.activeRun;
+  if (!run?.active) return;
+  shell.runSeq.invalidate();
+  void core.cancel();
+  run.stopped = true;
+  run.finishSteps();
+  if (shell.runView === run) {
+    shell.runView = null;
+    shell.banner = { tone: 'calm', text: shell.t.stopped };
+  }
+  shell.activeRun = null;
+  shell.sendNextQueued();
+}
+
+export async function answerQuestion(shell: Shell, run: RunState, kind: string, value: string, inChat: boolean, label?: string): Promise<void> {
+  const result = run.result;
+  if (!result) return;
+  const q = question(result);
+  const t = shell.t;
+  if (kind === 'router_password') {
+    shell.turns.push({ kind: 'user', text: t.chatSecret });
+    let loggedIn = false;
+    if (q?.router) {
+      try {
+        const a = await core.routerLogin(text(q.router.app), text(q.router.page), value);
+        loggedIn = isObj(a) && a.logged_in === true;
+      } catch {
+        loggedIn = false;
+      }
+    }
+    if (loggedIn) shell.sendChatText(t.router.loggedIn, false);
+    else shell.turns.push({ kind: 'assistant', text: t.router.wrong });
+    return;
+  }
+  if (kind === 'confirm_router_continue') {
+    shell.sendChatText(value === 'yes' ? t.router.typed : t.router.cancel, false);
+    return;
+  }
+  if (kind === 'confirm_ui' && value === 'yes') {
+    const s = await core.a11yStatus();
+    // Without a way to ask for the permission here, a permission still missing counts as a no.
+    if (isObj(s) && s.needed === true && s.trusted !== true) value = 'no';
+  }
+  const display = answerDisplay(kind, value, label, q?.finds ?? [], t);
+  await startRun(shell, answerParams(run.params, result, kind, value), inChat, display);
+}
+
+/** "Not what you needed? Tell Tinkerly": the assistant looks further, in a new conversation. */
+export function escalateRun(shell: Shell, run: RunState): void {
+  shell.deps.store.set(KEYS.tellUsed, '1');
+  shell.tellUsed = true;
+  if (!shell.online && shell.signInWanted) {
+    shell.goToPage('chat');
+    return;
+  }
+  if (shell.online) {
+    shell.newConversation(run.result);
+    const t = shell.t;
+    void startRun(
+      shell,
+      { category: 'freeform', text: text(run.params.text), escalate: true, run_id: text(run.result?.run_id), conversation_id: shell.conversationId },
+      true,
+      run.result?.order === true ? t.orderStill : t.chatStill
+    );
+    return;
+  }
+  run.saved = '';
+  run.note = shell.limitNote || (shell.assistant === 'not_set_up' ? shell.t.stillNotSetUp : shell.t.stillOffline);
+}
+
+/** "Do it for me": the assistant carries out the steps the run left to the user. */
+export function startAssist(shell: Shell, run: RunState): void {
+  if (shell.signInWanted && !shell.online) {
+    shell.goToPage('chat');
+    return;
+  }
+  shell.newConversation(run.result);
+  const doIt = shell.t.assistDo;
+  void startRun(
+    shell,
+    { category: 'freeform', text: doIt, assist: true, run_id: text(run.result?.run_id), conversation_id: shell.conversationId },
+    true,
+    doIt
+  );
+}
+
+export async function undoRun(shell: Shell, run: RunState): Promise<void> {
+  const result = run.result;
+  if (!result || run.undo === 'busy') return;
+  run.undo = 'busy';
+  try {
+    const a = await core.rollback(text(result.run_id), typeof result.language === 'string' ? result.language : null);
+    const answer = isObj(a) ? a : {};
+    if (answer.status === 'needs_user' && isObj(answer.needs_user)) {
+      run.result = answer;
+      run.undo = 'idle';
+      return;
+    }
+    if (Array.isArray(answer.actions)) run.result = answer;
+    run.undo = 'done';
+    run.saved = '';
+    run.note = tableFor(result, shell.t).undone;
+    void shell.refreshHistory();
+  } catch {
+    run.undo = 'idle';
+    run.saved = '';
+    run.note = tableFor(result, shell.t).undoFailed;
+  }
+}
+
+export async function restartComputer(shell: Shell, run: RunState): Promise<void> {
+  try {
+    await core.restart();
+  } catch {
+    run.saved = '';
+    run.note = shell.t.restartFailed;
+  }
+}
+
+export function revealSaved(path: string): void {
+  void framework.revealFile(path);
+}
