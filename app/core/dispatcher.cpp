@@ -42,6 +42,9 @@ asio::awaitable<void> run_task(const CommandSpec* spec, TaskBody body, desktop::
             result = std::unexpected(std::string(e.what()));
         }
     }
+    // The task lets go of the application before answering, so a caller that ends with the answer never
+    // leaves the runtime's last owner inside one of the runtime's own threads.
+    call.app.reset();
     answer(*call.responder, result);
 }
 
