@@ -21,6 +21,7 @@
 #include "app/session/linux_session.hpp"
 #include "app/session/session_port.hpp"
 #include "app/shell/shell_commands.hpp"
+#include "app/update/update_commands.hpp"
 #include "desktop/tray/tray.hpp"
 
 namespace tinkerly::core {
@@ -75,6 +76,7 @@ CommandBodies all_command_bodies() {
     shell::register_shell_commands(bodies);
     report::register_report_commands(bodies);
     session::register_session_commands(bodies);
+    update::register_update_commands(bodies);
     return bodies;
 }
 
