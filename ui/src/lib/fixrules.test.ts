@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { digitTile, firstCheckOffer, forGood, noticed, noticedReason, tileFlag, tilesFor, type Flagged } from './fixrules';
-import { newestFirst } from './history';
+import { newestFirst, resetDay, undoneEntry } from './history';
 import { en } from './i18n/en';
 
 const flag = (category: string, root_cause = category + '.x', over: Partial<Flagged> = {}): Flagged => ({
@@ -81,4 +81,23 @@ describe('digit keys', () => {
 test('runs sort newest first by the time that starts their id', () => {
   const ids = ['2026-03-01T09:15:00Z-b', '2026-03-02T08:00:00Z-a', '2026-02-28T23:59:59Z-c'];
   expect(newestFirst(ids.map((run_id) => ({ run_id }))).map((r) => r.run_id)).toEqual([ids[1], ids[0], ids[2]]);
+});
+
+describe('history entries and account dates', () => {
+  const entry = { actions: [{ fix: 'a', status: 'applied' }, { fix: 'b', status: 'failed' }] };
+  test.each<[string, unknown, unknown]>([
+    ['a new question only writes its summary into the note', { status: 'needs_user', summary: 'Close Word first.' }, { note: 'summary', summary: 'Close Word first.' }],
+    ['the answer actions replace the entry actions', { status: 'fixed', actions: [{ fix: 'a', status: 'rolled_back' }] }, { note: 'undone', actions: [{ fix: 'a', status: 'rolled_back' }] }],
+    ['without actions every applied action counts as undone', { status: 'fixed' }, { note: 'undone', actions: [{ fix: 'a', status: 'rolled_back' }, { fix: 'b', status: 'failed' }] }]
+  ])('%s', (_n, answer, change) => {
+    expect(undoneEntry(entry, answer)).toEqual(change);
+  });
+
+  test.each([
+    ['2026-04-01', 'en-GB', '1 Apr'],
+    ['2026-12-31', 'de-DE', '31. Dez.'],
+    ['soon', 'en-GB', 'soon']
+  ])('reset day %s in %s', (resets, locale, shown) => {
+    expect(resetDay(resets, locale)).toBe(shown);
+  });
 });
