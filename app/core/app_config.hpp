@@ -3,13 +3,10 @@
 // embedded page assets. Nothing here is read from a file at run time.
 #include <memory>
 
+#include "app/core/identity.hpp"
 #include "desktop/gtk/gtk_app.hpp"
 
 namespace tinkerly::core {
-
-inline constexpr const char* kProductName = "Tinkerly";
-inline constexpr const char* kVersion = "0.9.0";
-inline constexpr const char* kIdentifier = "com.tinkerly.app";
 
 // Builds the configuration and decodes nothing yet: the asset table stays compressed until served.
 desktop::AppConfig build_app_config();

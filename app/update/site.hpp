@@ -3,6 +3,8 @@
 // and a key or address read from outside would let whoever can write there choose what gets installed.
 #include <string_view>
 
+#include "app/core/identity.hpp"
+
 namespace tinkerly::update {
 
 inline constexpr std::string_view UPDATE_SITE = "https://updates.tinkerly.app";
@@ -12,7 +14,7 @@ inline constexpr std::string_view UPDATE_KEY =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQzE0QTlGMzFCMjU4MzAxMwpSV1FUTUZpeU1aOUt3UlJKWlhydkNqbnJuNXJ6"
     "VXU4OS9ZdTFJV1UxQzJpcTRldUFDQnJBeGtTZAo=";
 
-// The running build's version (the application identity's version).
-inline constexpr std::string_view kRunningVersion = "0.9.0";
+// The running build's version.
+inline constexpr std::string_view kRunningVersion = core::kVersion;
 
 }  // namespace tinkerly::update
