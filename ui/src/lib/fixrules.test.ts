@@ -2,6 +2,7 @@ import { describe, expect, test } from 'vitest';
 import { digitTile, firstCheckOffer, forGood, noticed, noticedReason, tileFlag, tilesFor, type Flagged } from './fixrules';
 import { newestFirst, resetDay, undoneEntry } from './history';
 import { en } from './i18n/en';
+import { shortWhen } from './runrules';
 
 const flag = (category: string, root_cause = category + '.x', over: Partial<Flagged> = {}): Flagged => ({
   category, root_cause, title: 'T ' + category, summary: 'S ' + category, ...over
@@ -100,4 +101,13 @@ describe('history entries and account dates', () => {
   ])('reset day %s in %s', (resets, locale, shown) => {
     expect(resetDay(resets, locale)).toBe(shown);
   });
+});
+
+test.each([
+  ['same day', new Date(2026, 2, 1, 9, 15), 'Today 09:15'],
+  ['the day before', new Date(2026, 1, 28, 18, 2), 'Yesterday 18:02'],
+  ['earlier', new Date(2026, 1, 20, 7, 0), 'Fri 20 Feb']
+])('short date of a run: %s', (_n, when, shown) => {
+  const id = when.toISOString().slice(0, 19) + 'Z-tail';
+  expect(shortWhen(id, new Date(2026, 2, 1, 20, 0), en)).toBe(shown);
 });

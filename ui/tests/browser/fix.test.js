@@ -152,3 +152,39 @@ test('offline: no describe box, the tiles still work; online the box starts a ch
   assert.deepEqual(await q.clean(), []);
   await q.page.close();
 });
+
+test('steps for the user with assist: the assist block and numbered steps, no hero', async () => {
+  const solo = { status: 'needs_user', needs_user: null, assist: true, run_id: 'r1', category: 'pointer', summary: 'The touchpad is switched off in Settings.',
+    steps_for_user: ['Open {ui:settings} Settings.', 'Turn on the touchpad.'], findings: [], actions: [] };
+  const p = await open({ answers: { run: solo } });
+  await ready(p);
+  await p.page.locator('[data-tile=pointer]').click();
+  await settle(p, async () => (await heading(p)) === 'The touchpad is switched off in Settings.', 'summary as heading');
+  assert.equal(await p.page.locator('.hero').count(), 0);
+  assert.equal(await p.page.getByRole('button', { name: 'Do it for me' }).count(), 1);
+  assert.deepEqual(await p.page.locator('li[data-state=step]').allInnerTexts(), ['1\nOpen Settings.', '2\nTurn on the touchpad.']);
+  assert.equal(await p.page.locator('li[data-state=step] svg.icon').count(), 1, 'the settings picture');
+  assert.deepEqual(await p.clean(), []);
+  await p.page.close();
+});
+
+test('a password question hides what is typed until "Show what I typed" is ticked', async () => {
+  const ask = { status: 'needs_user', run_id: 'r1', category: 'internet', summary: 'Wi-Fi needs its password.',
+    needs_user: { kind: 'wifi_password', prompt: 'Type the Wi-Fi password' }, findings: [], actions: [] };
+  const p = await open({ answers: { run: ask } });
+  await ready(p);
+  await p.page.locator('[data-tile=internet]').click();
+  const field = p.page.getByLabel('Type the Wi-Fi password');
+  await settle(p, async () => (await field.count()) === 1, 'field');
+  assert.equal(await field.getAttribute('type'), 'password');
+  assert.equal(await p.page.getByRole('button', { name: 'Continue' }).isDisabled(), true);
+  await field.fill('hunter2');
+  await p.page.getByLabel('Show what I typed').check();
+  assert.equal(await field.getAttribute('type'), 'text');
+  await p.page.evaluate(() => (window.__answers.run = { status: 'fixed', run_id: 'r2', summary: 'Connected', findings: [], actions: [] }));
+  await p.page.getByRole('button', { name: 'Continue' }).click();
+  await settle(p, async () => (await heading(p)) === 'The internet works again', 'fixed');
+  assert.deepEqual((await runCalls(p))[1], { category: 'internet', run_id: 'r1', answer: { wifi_password: 'hunter2' } });
+  assert.deepEqual(await p.clean(), []);
+  await p.page.close();
+});
