@@ -4,6 +4,7 @@ import { core, framework } from './commands';
 import { categoryTexts, tableFor } from './i18n';
 import { KEYS } from './storage';
 import type { Shell } from './shell.svelte';
+import { fileName, saveRunReport } from './report';
 import {
   answerDisplay, answerParams, applied, changes, declinedOf, isCalm, isObj, measuredSpeed, question, text, toneOf,
   undoable, type Json, type Row, type Tone
@@ -263,6 +264,18 @@ export async function restartComputer(shell: Shell, run: RunState): Promise<void
   } catch {
     run.saved = '';
     run.note = shell.t.restartFailed;
+  }
+}
+
+export async function saveReport(shell: Shell, run: RunState): Promise<void> {
+  if (!run.result) return;
+  try {
+    const path = await saveRunReport(run.result, shell.lang, shell.t);
+    run.saved = path;
+    run.note = shell.t.savedTo(fileName(path));
+  } catch {
+    run.saved = '';
+    run.note = shell.t.saveFailed;
   }
 }
 

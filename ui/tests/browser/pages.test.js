@@ -51,11 +51,18 @@ test('history lists runs newest first; undo without actions marks the changes un
   await p.page.close();
 });
 
-test('Details in the run view opens that run in the history, focused', async () => {
+test('the run view saves a report and reveals it; Details opens that run in the history, focused', async () => {
   const result = run('2026-03-03T08:00:00Z-c', { details: 'The speaker was muted by an app.' });
-  const p = await open('fix', { run: result, history: [run('2026-03-01T09:15:00Z-a'), result] });
+  const saved = 'C:\\Users\\ada\\Downloads\\tinkerly-report-2026-03-03T08-00-00Z-c.pdf';
+  const p = await open('fix', { run: result, history: [run('2026-03-01T09:15:00Z-a'), result], save_report: saved });
   await ready(p);
   await p.page.locator('[data-tile=audio]').click();
+  await p.page.locator('[data-save]').click();
+  await settle(p, async () => (await p.page.getByText('Saved to Downloads: tinkerly-report-2026-03-03T08-00-00Z-c.pdf').count()) === 1, 'saved note');
+  assert.equal((await calls(p, 'save_report'))[0].name, 'tinkerly-report-2026-03-03T08-00-00Z-c');
+  await p.page.getByRole('button', { name: 'Show in Explorer' }).click();
+  await settle(p, async () => (await calls(p, 'plugin:opener|reveal_item_in_dir')).length === 1, 'reveal');
+  assert.deepEqual(await calls(p, 'plugin:opener|reveal_item_in_dir'), [{ path: saved }]);
   await p.page.getByRole('button', { name: 'Details' }).click();
   await settle(p, () => p.page.evaluate(() => document.activeElement?.closest('details')?.getAttribute('data-run') === '2026-03-03T08:00:00Z-c'), 'focused entry');
   const entry = p.page.locator('details[data-run="2026-03-03T08:00:00Z-c"]');
