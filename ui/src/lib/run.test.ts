@@ -285,3 +285,19 @@ test('a run started while the window is hidden notifies when it ends', async () 
   await flush();
   expect(ipc.calls.find((c) => c.cmd === 'plugin:notification|notify')?.args).toEqual({ title: 'Sound', body: 'Sound is back.' });
 });
+
+test.each<[string, unknown, string[]]>([
+  ['logged in', { logged_in: true }, ['user:(hidden)', 'user:Logged in to the router.']],
+  ['refused', { logged_in: false }, ['user:(hidden)', 'assistant:' + en.router.wrong]]
+])('router password %s: the secret goes to router_login only, never into a turn', async (_n, login, turns) => {
+  const shell = makeShell();
+  ipc.answers.run = { status: 'needs_user', run_id: 'r1', category: 'internet', needs_user: { kind: 'router_password', prompt: 'Router password?', router: { app: 'edge', page: 'p1' } } };
+  const run = (await shell.startRun({ category: 'freeform', text: 'wifi' }, true))!;
+  shell.turns = [];
+  ipc.answers.router_login = login;
+  ipc.answers.run = { status: 'fixed' };
+  await answerQuestion(shell, run, 'router_password', 's3cret', true);
+  expect(ipc.calls.find((c) => c.cmd === 'router_login')?.args).toEqual({ app: 'edge', page: 'p1', secret: 's3cret' });
+  expect(shell.turns.filter((x) => x.kind !== 'run').map((x) => x.kind + ':' + x.text)).toEqual(turns);
+  expect(JSON.stringify(ipc.calls.filter((c) => c.cmd === 'run').map((c) => c.args.params))).not.toContain('s3cret');
+});
