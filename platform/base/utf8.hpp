@@ -23,52 +23,42 @@ inline void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-// Copies `bytes`, replacing every ill-formed UTF-8 sequence by U+FFFD (one per maximal bad subpart).
+// Copies `bytes`, replacing every ill-formed UTF-8 sequence by U+FFFD, one per maximal ill-formed subpart
+// (the replacement practice of the Unicode standard, as browsers and Python do it).
 inline std::string to_valid_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::size_t n = bytes.size(), i = 0;
-    auto cont = [&](std::size_t k) { return k < n && (s[k] & 0xC0) == 0x80; };
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
     while (i < n) {
-        unsigned char c = s[i];
-        std::size_t len = 0;
-        if (c < 0x80) {
-            len = 1;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            len = cont(i + 1) ? 2 : 0;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            unsigned char lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-            if (i + 1 < n && s[i + 1] >= lo && s[i + 1] <= hi) len = cont(i + 2) ? 3 : 0;
-            if (len == 0 && i + 1 < n && s[i + 1] >= lo && s[i + 1] <= hi) {
-                out += "\xEF\xBF\xBD";
-                i += 2;
-                continue;
-            }
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            unsigned char lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-            if (i + 1 < n && s[i + 1] >= lo && s[i + 1] <= hi) {
-                if (cont(i + 2)) {
-                    len = cont(i + 3) ? 4 : 0;
-                    if (len == 0) {
-                        out += "\xEF\xBF\xBD";
-                        i += 3;
-                        continue;
-                    }
-                } else {
-                    out += "\xEF\xBF\xBD";
-                    i += 2;
-                    continue;
-                }
-            }
+        const unsigned char lead = s[i];
+        std::size_t length = 0;                  // bytes the sequence needs
+        unsigned char low = 0x80, high = 0xBF;   // allowed range of the second byte
+        if (lead < 0x80) length = 1;
+        else if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
         }
-        if (len == 0) {
-            out += "\xEF\xBF\xBD";
-            i += 1;
+        std::size_t valid = length == 0 ? 0 : 1;  // how many bytes of the sequence are well formed
+        while (valid > 0 && valid < length && i + valid < n) {
+            const unsigned char c = s[i + valid];
+            const bool ok = valid == 1 ? (c >= low && c <= high) : (c & 0xC0) == 0x80;
+            if (!ok) break;
+            ++valid;
+        }
+        if (length > 0 && valid == length) {
+            out.append(bytes.substr(i, length));
         } else {
-            out.append(bytes.substr(i, len));
-            i += len;
+            out += "\xEF\xBF\xBD";
         }
+        i += valid == 0 ? 1 : valid;
     }
     return out;
 }
