@@ -287,6 +287,9 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 struct WindowBinding {
     GtkApp* app;
     GtkPageWindow* window;
+    // The page's message handler; the content manager may outlive the window, so it is cut on destroy.
+    WebKitUserContentManager* content = nullptr;
+    gulong message_handler = 0;
 };
 
 void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -318,6 +321,7 @@ void on_destroy(GtkWidget*, gpointer data) {
     if (binding->app->hooks().window_event) binding->app->hooks().window_event(*binding->window, event);
     GtkApp* app = binding->app;
     std::string label = binding->window->label();
+    if (binding->message_handler) g_signal_handler_disconnect(binding->content, binding->message_handler);
     delete binding;
     app->window_destroyed(label);
 }
@@ -469,7 +473,9 @@ std::expected<GtkPageWindow*, std::string> GtkApp::add_window(const WindowOption
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     if (with_ipc) {
         webkit_user_content_manager_register_script_message_handler(content.get(), kMessageHandler);
-        g_signal_connect(content.get(), "script-message-received::tinkerly", G_CALLBACK(on_script_message), binding);
+        binding->content = content.get();
+        binding->message_handler = g_signal_connect(content.get(), "script-message-received::tinkerly",
+                                                    G_CALLBACK(on_script_message), binding);
     }
     // The page's router owns the paths below "/", so its index is loaded as the root itself.
     std::string uri = std::string(kOrigin) + "/" + (options.page == "index.html" ? "" : options.page);
