@@ -39,8 +39,10 @@ def close_window(window):
         _x.XCloseDisplay(display)
 
 
-def find_window(title, visible=True):
-    args = ["xdotool", "search"] + (["--onlyvisible"] if visible else []) + ["--name", f"^{title}$"]
+def find_window(title, pid=None, visible=True):
+    """The first window with exactly this title (of process `pid` when given)."""
+    args = (["xdotool", "search"] + (["--onlyvisible"] if visible else []) + (["--pid", str(pid)] if pid else [])
+            + ["--name", f"^{title}$"])
     out = subprocess.run(args, capture_output=True, text=True).stdout.split()
     return out[0] if out else None
 
