@@ -3,7 +3,10 @@
 Xvfb, runs interleaved: time from process start to the page's first message (Tinkerly: its first command
 call), and the time from the window's map to its first frame that is not black.
 
-    xvfb-run -a bench/startup/startup.py [BUILD_DIR] [RUNS]
+    xvfb-run -a bench/startup/startup.py [BUILD_DIR] [RUNS] [APP]
+
+APP: another build of the application (for before/after figures); the floor and the watcher come from
+BUILD_DIR.
 """
 import os
 import statistics
@@ -14,11 +17,12 @@ import time
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+app = sys.argv[3] if len(sys.argv) > 3 else os.path.join(build, "app/tinkerly")
 here = os.path.dirname(os.path.abspath(__file__))
 source = os.path.dirname(os.path.dirname(here))
 programs = {
     "floor": ([os.path.join(build, "bench/floor/tinkerly-bench-floor")], "floor: message", "Floor"),
-    "tinkerly": ([os.path.join(build, "app/tinkerly")], "ipc: ", "Tinkerly"),
+    "tinkerly": ([app], "ipc: ", "Tinkerly"),
 }
 first_frame_tool = os.path.join(build, "tests/window/tinkerly-first-frame")
 
