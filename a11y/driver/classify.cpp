@@ -58,19 +58,8 @@ bool is_private_ipv4(std::string_view host) {
          (parts[0] == 192 && parts[1] == 168);
 }
 
-// The page text in double quotes. Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on
-// "\"" + std::string(...), which would fail a Release build with warnings as errors.
-std::string quoted(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
-  out += text;
-  out += '"';
-  return out;
-}
-
 std::string not_a_page(std::string_view page, std::string_view app_name) {
-  return quoted(page) + " is not a page of " + std::string(app_name) + " Tinkerly can open.";
+  return "\"" + std::string(page) + "\" is not a page of " + std::string(app_name) + " Tinkerly can open.";
 }
 
 std::expected<Target, std::string> classify_app(std::string_view name) {
@@ -96,8 +85,8 @@ std::expected<Target, std::string> classify_browser(AppKind kind, std::string_vi
     if (is_private_ipv4(host)) {
       rest = strip_trailing_slashes(rest);
       if (!ROUTER_ADDRESS().matches(rest)) {
-        return std::unexpected(quoted(rest) +
-                               " is not a router page Tinkerly can open (router:<the gateway's address>/<path>).");
+        return std::unexpected("\"" + std::string(rest) +
+                               "\" is not a router page Tinkerly can open (router:<the gateway's address>/<path>).");
       }
       return Target{kind, "router:" + std::string(rest)};
     }
@@ -112,7 +101,7 @@ std::expected<Target, std::string> classify_browser(AppKind kind, std::string_vi
       text = ascii_lower(rest);
     }
     if (!HOST_NAME().matches(text)) {
-      return std::unexpected(quoted(text) + " is not a website Tinkerly can open (a host name like " +
+      return std::unexpected("\"" + text + "\" is not a website Tinkerly can open (a host name like " +
                              std::string(example_host) + ", https only).");
     }
     return Target{kind, "site:" + text};
@@ -121,7 +110,7 @@ std::expected<Target, std::string> classify_browser(AppKind kind, std::string_vi
   for (auto word : permission_words) {
     if (page == word) return Target{kind, std::string(page)};
   }
-  return std::unexpected(quoted(page) + " is not a page of " + std::string(app_display_name(kind)) +
+  return std::unexpected("\"" + std::string(page) + "\" is not a page of " + std::string(app_display_name(kind)) +
                          " Tinkerly can open: one of " + joined(permission_words) +
                          ", or site:<the website the user named>.");
 }
