@@ -106,9 +106,10 @@ TEST(Redaction, RouterAddressesAndVersionsStayVisible) {
                 link("http://192.168.1.1/wifi"),
                 text("Windows 10.0.19045.3803"),
                 text("Date 12.03.2024"),
+                text("Hotline 044.123.45.67"),
             })),
             "window \"Router 192.168.1.1\"\ntext \"Gateway 192.168.1.1\"\n[l1] link \"http://192.168.1.1/wifi\"\n"
-            "text \"Windows 10.0.19045.3803\"\ntext \"Date 12.03.2024\"\n");
+            "text \"Windows 10.0.19045.3803\"\ntext \"Date 12.03.2024\"\ntext [account]\n");
 }
 
 TEST(Redaction, TextAfterAPersonalLabelIsPrivate) {
