@@ -8,8 +8,8 @@
 
 namespace tinkerly::bridge {
 
-// How long each `forget` call may take at quit. A working service answers one in well under a second, however
-// many conversations there are; a hung one would otherwise keep the process (with its frozen windows) alive
+// How long each `forget` call may take at quit. A working service answers each one in far less, however many
+// conversations there are; a hung one would otherwise keep the process (with its frozen windows) alive
 // for ever, since nothing can cancel while the main thread waits. The first call that runs out of it ends the
 // forgetting, so a hung service holds quit for this long once.
 inline constexpr std::chrono::seconds exit_forget_bound{5};
