@@ -443,6 +443,13 @@ test('the update-required screen replaces the tour; after a failure Download ope
   assert.deepEqual(await calls(p, 'plugin:opener|open_url'), [{ url: 'https://tinkerly.app/download' }]);
   assert.deepEqual(await p.clean(), []);
   await p.page.close();
+
+  const later = await open({ answers: { version_info: versions, status: { ...STATUS, assistant: 'update_required' } } });
+  await ready(later);
+  await settle(later, async () => (await later.page.locator('[data-update-required]').count()) === 1, 'required by the service');
+  await later.page.keyboard.press('2');
+  assert.deepEqual(await calls(later, 'run'), [], 'keys do not reach the page behind it');
+  await later.page.close();
 });
 
 test('the helper dialog: offered at start, keys kept, set-up errors, the uninstall request', async () => {
