@@ -513,3 +513,29 @@ test('a helper set-up that fails shows its error; one that works closes and refr
   assert.deepEqual(await p.clean(), []);
   await p.page.close();
 });
+
+test('a tour opened before the preferences arrive gains their steps; "No, thanks" shows the manual way', async () => {
+  const p = await open({ storage: {}, answers: { prefs: { __hold: true } } });
+  await settle(p, async () => (await p.page.locator('[data-tour]').count()) === 1, 'tour');
+  assert.equal(await p.page.locator('.count').innerText(), 'Step 1 of 7');
+  await settle(p, async () => (await p.page.evaluate(() => window.__held?.length ?? 0)) > 0, 'prefs asked');
+  await p.page.evaluate(() => {
+    window.__answers.prefs = { auto_brightness: false, warn_bluetooth: false };
+    window.__held.forEach((h) => h.resolve(window.__answers.prefs));
+  });
+  await settle(p, async () => (await p.page.locator('.count').innerText()) === 'Step 1 of 9', 'preference steps added');
+  for (let i = 0; i < 6; i++) await p.page.locator('[data-next]').click();
+  await p.page.getByRole('button', { name: 'Yes' }).click();
+  await settle(p, async () => (await p.page.locator('[data-tour]').getAttribute('data-tour')) === 'bluetooth', 'bluetooth step');
+  await p.page.getByRole('button', { name: 'No', exact: true }).click();
+  await settle(p, async () => (await p.page.locator('[data-tour]').getAttribute('data-tour')) === 'tray', 'tray step');
+  await p.page.getByRole('button', { name: 'No, thanks' }).click();
+  const dialog = p.page.locator('[role=dialog]');
+  assert.match(await dialog.innerText(), /next to the clock and drag the Tinkerly icon onto the taskbar/);
+  assert.doesNotMatch(await dialog.innerText(), /That didn't work/);
+  assert.deepEqual(await calls(p, 'tray_decline'), [{}]);
+  await dialog.getByRole('button', { name: 'Start using Tinkerly' }).click();
+  await settle(p, async () => (await p.page.locator('[data-tour]').count()) === 0, 'closed');
+  assert.deepEqual(await p.clean(), []);
+  await p.page.close();
+});
