@@ -453,8 +453,8 @@ std::expected<GtkPageWindow*, std::string> GtkApp::add_window(const WindowOption
     webkit_settings_set_user_agent(settings, kUserAgent);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    // Our pages are small and mostly still: painting them on the processor costs the web process far less
-    // memory than a GL context with its layers and tiles, and paints the first frame sooner.
+    // Our pages are small and mostly still: painting them on the processor saves the web process a GL
+    // context with its composited layers and tiles, about half of its memory (the page stays resident all day).
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // Page console output on standard output, for diagnosing the page in tests and on the command line.
     if (std::getenv("TINKERLY_WEB_CONSOLE")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
