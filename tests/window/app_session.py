@@ -11,7 +11,6 @@ import time
 import xwin
 
 # Positions inside the 1040 x 720 main window, in English, light theme.
-TOUR_SKIP = (340, 405)
 SIDEBAR_FIX = (90, 59)
 SIDEBAR_SETTINGS = (90, 692)
 RESULT_SAVE = (289, 275)
@@ -147,11 +146,15 @@ class AppSession:
         second = subprocess.run([self.app], env=self.env, capture_output=True, timeout=30)
         return second.returncode == 0 and wait_for(self.visible, 10) is not None
 
-    def skip_tour_and_open_fix(self):
+    def skip_tour(self):
+        """The first start opens the tour; Escape closes it."""
         self.wait_subscribed()
         time.sleep(1)
-        self.click(TOUR_SKIP)
+        self.key("Escape")
         time.sleep(0.5)
+
+    def skip_tour_and_open_fix(self):
+        self.skip_tour()
         self.click(SIDEBAR_FIX)
         time.sleep(0.5)
 

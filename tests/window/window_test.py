@@ -13,7 +13,7 @@ import time
 
 app, service, first_frame_tool, source_dir = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_session import TOUR_SKIP, AppSession, run_script, wait_for  # noqa: E402
+from app_session import AppSession, run_script, wait_for  # noqa: E402
 
 # Measured here: about 25 ms from map to the first non-black frame (it was 1 to 1.5 s while the window was
 # transparent); the bound leaves room for a loaded machine.
@@ -59,10 +59,8 @@ with tempfile.TemporaryDirectory() as home:
 for theme, env in (("light", {}), ("dark", {"GTK_THEME": "Adwaita:dark"})):
     session = AppSession(app, service, source_dir, env=env)
     try:
-        session.wait_subscribed()
-        time.sleep(1)
-        session.click(TOUR_SKIP)
-        time.sleep(1)
+        session.skip_tour()
+        time.sleep(0.5)
         shot = os.path.join(work, f"title-{theme}.png")
         session.screenshot(shot)
         background, _, _ = grey_stats(shot, "700x30+300+3")
