@@ -103,7 +103,8 @@ class AppSession:
     def click(self, position):
         subprocess.run(["xdotool", "windowraise", self.window])
         x, y, _, _ = self.geometry()
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x + position[0]), str(y + position[1]), "click", "1"])
+        # No --sync: xdotool waits for ever when the pointer is already there.
+        subprocess.run(["xdotool", "mousemove", str(x + position[0]), str(y + position[1]), "click", "1"])
 
     def key(self, *keys):
         subprocess.run(["xdotool", "windowfocus", "--sync", self.window])
