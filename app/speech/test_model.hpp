@@ -1,0 +1,31 @@
+#pragma once
+// Writes a whisper.cpp model file of given dimensions with generated weights, for tests and the benchmark:
+// the real model can't be shipped with them.
+#include <cstdint>
+#include <filesystem>
+
+namespace tinkerly::speech {
+
+struct ModelDims {
+    std::int32_t n_vocab = 51865;  // the multilingual vocabulary size
+    std::int32_t n_audio_ctx = 1500;
+    std::int32_t n_audio_state = 8;
+    std::int32_t n_audio_head = 2;
+    std::int32_t n_audio_layer = 1;
+    std::int32_t n_text_ctx = 448;
+    std::int32_t n_text_state = 8;
+    std::int32_t n_text_head = 2;
+    std::int32_t n_text_layer = 1;
+    std::int32_t n_mels = 80;
+};
+
+// A model that loads and runs in a fraction of a second.
+inline constexpr ModelDims kTinyModel{};
+// The dimensions of the base model that the application downloads.
+inline constexpr ModelDims kBaseModel{51865, 1500, 512, 8, 6, 448, 512, 8, 6, 80};
+
+// seed 0: all weights zero (layer-norm scales one), so every language is equally probable; any other seed:
+// small pseudo-random weights.
+void write_test_model(const std::filesystem::path& file, const ModelDims& dims, std::uint32_t seed = 0);
+
+}  // namespace tinkerly::speech
