@@ -9,18 +9,21 @@
 namespace tinkerly::speech {
 namespace {
 
-enum class Kind { weight, bias, scale, embedding };  // weight: F16 matrix; the rest F32
+enum class Kind { weight, bias, scale, embedding, one };  // weight: F16 matrix; the rest F32
+
+// The multilingual vocabulary's end-of-text token.
+constexpr std::int32_t kEndOfText = 50257;
 
 class Writer {
 public:
-    Writer(const std::filesystem::path& file, std::uint32_t seed) : out_(file, std::ios::binary), seed_(seed) {
+    Writer(const std::filesystem::path& file, bool random) : out_(file, std::ios::binary), random_(random) {
         if (!out_) throw std::runtime_error("cannot write " + file.string());
     }
     template <class T>
     void put(T v) {
         out_.write(reinterpret_cast<const char*>(&v), sizeof v);
     }
-    void tensor(const std::string& name, Kind kind, std::vector<std::int32_t> ne) {
+    void tensor(const std::string& name, Kind kind, std::vector<std::int32_t> ne, std::int32_t one_row = -1) {
         put<std::int32_t>(static_cast<std::int32_t>(ne.size()));
         put<std::int32_t>(static_cast<std::int32_t>(name.size()));
         put<std::int32_t>(kind == Kind::weight ? 1 : 0);
@@ -33,9 +36,11 @@ public:
         if (kind == Kind::weight) {
             std::vector<std::uint16_t> data(count);
             for (auto& v : data) v = half(next());
+            if (one_row >= 0)
+                for (std::int32_t i = 0; i < ne[0]; ++i) data[static_cast<std::size_t>(one_row * ne[0] + i)] = half(1.0f);
             out_.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(count * 2));
         } else {
-            std::vector<float> data(count, kind == Kind::scale ? 1.0f : 0.0f);
+            std::vector<float> data(count, kind == Kind::scale || kind == Kind::one ? 1.0f : 0.0f);
             if (kind == Kind::embedding)
                 for (auto& v : data) v = next();
             out_.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(count * 4));
@@ -48,8 +53,8 @@ public:
 
 private:
     float next() {
-        if (seed_ == 0) return 0.0f;
-        state_ = state_ * 1664525u + 1013904223u + seed_;
+        if (!random_) return 0.0f;
+        state_ = state_ * 1664525u + 1013904223u;
         return (static_cast<float>(state_ >> 8) / 16777216.0f - 0.5f) * 0.04f;
     }
     static std::uint16_t half(float f) {
@@ -62,7 +67,7 @@ private:
     }
 
     std::ofstream out_;
-    std::uint32_t seed_;
+    bool random_;
     std::uint32_t state_ = 12345;
 };
 
@@ -91,8 +96,9 @@ void block(Writer& w, const std::string& p, std::int32_t s, bool cross) {
 
 }  // namespace
 
-void write_test_model(const std::filesystem::path& file, const ModelDims& d, std::uint32_t seed) {
-    Writer w(file, seed);
+void write_test_model(const std::filesystem::path& file, const ModelDims& d, Weights weights) {
+    Writer w(file, weights == Weights::random);
+    const bool ends = weights == Weights::ends_at_once;
     w.put<std::uint32_t>(0x67676d6c);
     for (std::int32_t v : {d.n_vocab, d.n_audio_ctx, d.n_audio_state, d.n_audio_head, d.n_audio_layer, d.n_text_ctx,
                            d.n_text_state, d.n_text_head, d.n_text_layer, d.n_mels})
@@ -125,9 +131,11 @@ void write_test_model(const std::filesystem::path& file, const ModelDims& d, std
 
     const std::int32_t t = d.n_text_state;
     w.tensor("decoder.positional_embedding", Kind::embedding, {t, d.n_text_ctx});
-    w.tensor("decoder.token_embedding.weight", Kind::weight, {t, d.n_vocab});
+    // With a constant final hidden state (the layer-norm bias), the logits are that state times each token's
+    // embedding: only the end-of-text row is non-zero.
+    w.tensor("decoder.token_embedding.weight", Kind::weight, {t, d.n_vocab}, ends ? kEndOfText : -1);
     w.tensor("decoder.ln.weight", Kind::scale, {t});
-    w.tensor("decoder.ln.bias", Kind::bias, {t});
+    w.tensor("decoder.ln.bias", ends ? Kind::one : Kind::bias, {t});
     for (int i = 0; i < d.n_text_layer; ++i) block(w, "decoder.blocks." + std::to_string(i) + ".", t, true);
     w.close();
 }

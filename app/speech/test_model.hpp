@@ -24,8 +24,15 @@ inline constexpr ModelDims kTinyModel{};
 // The dimensions of the base model that the application downloads.
 inline constexpr ModelDims kBaseModel{51865, 1500, 512, 8, 6, 448, 512, 8, 6, 80};
 
-// seed 0: all weights zero (layer-norm scales one), so every language is equally probable; any other seed:
-// small pseudo-random weights.
-void write_test_model(const std::filesystem::path& file, const ModelDims& dims, std::uint32_t seed = 0);
+enum class Weights {
+    zero,        // all zero (layer-norm scales one): every token equally probable, so every language too; the
+                 // engine then decodes to its token limit at every fallback temperature and answers a bracketed
+                 // mark
+    ends_at_once,  // zero, but the end-of-text token is the most probable one: languages still tie, and
+                   // decoding ends at once with no text
+    random,      // small pseudo-random weights, for timing
+};
+
+void write_test_model(const std::filesystem::path& file, const ModelDims& dims, Weights weights = Weights::zero);
 
 }  // namespace tinkerly::speech

@@ -26,13 +26,16 @@ protected:
     static void SetUpTestSuite() {
         root_ = fs::temp_directory_path() / ("speech-whisper-" + std::to_string(getpid()));
         fs::create_directories(root_);
-        write_test_model(root_ / "tiny.bin", kTinyModel);
+        write_test_model(root_ / "zero.bin", kTinyModel, Weights::zero);
+        write_test_model(root_ / "ends.bin", kTinyModel, Weights::ends_at_once);
     }
     static void TearDownTestSuite() { fs::remove_all(root_); }
-    void SetUp() override {
+    // Most tests take the model whose decoding ends at once; the engine's bracketed mark needs the other.
+    void SetUp() override { use("ends.bin"); }
+    void use(const char* generated) {
         model_ = root_ / ::testing::UnitTest::GetInstance()->current_test_info()->name() / "ggml-base-q5_1.bin";
         fs::create_directories(model_.parent_path());
-        fs::copy_file(root_ / "tiny.bin", model_);
+        fs::copy_file(root_ / generated, model_, fs::copy_options::overwrite_existing);
     }
     std::expected<Json, std::string> run(const std::vector<float>& samples, const std::string& lang) {
         return transcribe_samples(samples, model_, lang, *engine_);
@@ -54,6 +57,7 @@ TEST_F(Whisper, EqualProbabilitiesKeepTheRequestedLanguage) {
 }
 
 TEST_F(Whisper, TheEngineAnswersOnlyABracketedMarkWhichBecomesEmptyText) {
+    use("zero.bin");
     auto loaded = engine_->load(model_.string());
     ASSERT_TRUE(loaded);
     auto state = loaded->new_state();
