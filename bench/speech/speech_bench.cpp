@@ -1,4 +1,7 @@
-// Transcription time of a recording with a generated model: speech_bench [tiny|base] [seconds] [runs].
+// Transcription time of a recording with a generated model:
+//   speech_bench [tiny|base] [seconds] [runs] [random|ends]
+// "random" weights decode as many tokens as the engine allows; "ends" ends decoding at the first token, which
+// leaves the cost of loading, the spectrogram, language detection and the encoder.
 // Each run does what stt_stop does after the recording: load the model from its file, detect the language,
 // transcribe. Prints the median, fastest and slowest run and the real-time factor.
 #include <algorithm>
@@ -22,11 +25,13 @@ int main(int argc, char** argv) {
     std::string size = argc > 1 ? argv[1] : "base";
     double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
     int runs = argc > 3 ? std::atoi(argv[3]) : 5;
+    std::string weights = argc > 4 ? argv[4] : "random";
 
     fs::path dir = fs::temp_directory_path() / ("speech-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::path model = dir / "ggml-base-q5_1.bin";
-    write_test_model(model, size == "tiny" ? kTinyModel : kBaseModel, Weights::random);
+    write_test_model(model, size == "tiny" ? kTinyModel : kBaseModel,
+                     weights == "ends" ? Weights::ends_at_once : Weights::random);
 
     // A voice-like signal: a few harmonics with a slow tremolo.
     std::vector<float> samples(static_cast<std::size_t>(seconds * kEngineRate));
@@ -37,22 +42,47 @@ int main(int argc, char** argv) {
     }
 
     auto engine = whisper_engine();
-    std::vector<double> times;
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    std::vector<double> times, loads, detects, fulls;
+    std::size_t text_bytes = 0;
     for (int r = 0; r < runs; ++r) {
-        auto start = std::chrono::steady_clock::now();
-        auto answer = transcribe_samples(samples, model, "en", *engine);
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        if (!answer) {
-            std::fprintf(stderr, "transcription failed: %s\n", answer.error().c_str());
+        // What transcribe() does, step by step, so each phase can be timed.
+        auto start = Clock::now();
+        auto loaded = engine->load(model.string());
+        auto state = loaded ? loaded->new_state() : nullptr;
+        if (!state) {
+            std::fprintf(stderr, "the generated model did not load\n");
+            fs::remove_all(dir);
+            return 1;
+        }
+        loads.push_back(since(start));
+        auto t = Clock::now();
+        state->to_mel(samples, engine_threads());
+        state->detect_language(engine_threads());
+        detects.push_back(since(t));
+        t = Clock::now();
+        bool ok = state->transcribe(samples, "en", engine_threads());
+        fulls.push_back(since(t));
+        text_bytes = transcript_text(state->segments()).size();
+        times.push_back(since(start));
+        if (!ok) {
+            std::fprintf(stderr, "transcription failed\n");
             fs::remove_all(dir);
             return 1;
         }
     }
     fs::remove_all(dir);
+    auto median_of = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     std::sort(times.begin(), times.end());
     double median = times[times.size() / 2];
-    std::printf("%s model, %.1f s of 16 kHz audio, %d threads, %d runs: median %.3f s, fastest %.3f s, slowest %.3f s\n",
-                size.c_str(), seconds, engine_threads(), runs, median, times.front(), times.back());
+    std::printf("%s model (%s weights), %.1f s of 16 kHz audio, %d threads, %d runs: median %.3f s, fastest %.3f s, slowest %.3f s\n",
+                size.c_str(), weights.c_str(), seconds, engine_threads(), runs, median, times.front(), times.back());
+    std::printf("median phases: load %.3f s, spectrogram and language detection %.3f s, transcription %.3f s"
+                " (%zu bytes of text)\n", median_of(loads), median_of(detects), median_of(fulls), text_bytes);
     std::printf("real-time factor %.3f (median time / audio length)\n", median / seconds);
     return 0;
 }
