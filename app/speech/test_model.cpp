@@ -1,5 +1,7 @@
 #include "app/speech/test_model.hpp"
 
+#include <ggml.h>
+
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -9,14 +11,16 @@
 namespace tinkerly::speech {
 namespace {
 
-enum class Kind { weight, bias, scale, embedding, one };  // weight: F16 matrix; the rest F32
+// weight: a matrix in the model's weight type; conv: a 16-bit float convolution kernel; the rest 32-bit floats.
+enum class Kind { weight, conv, bias, scale, embedding, one };
 
 // The multilingual vocabulary's end-of-text token.
 constexpr std::int32_t kEndOfText = 50257;
 
 class Writer {
 public:
-    Writer(const std::filesystem::path& file, bool random) : out_(file, std::ios::binary), random_(random) {
+    Writer(const std::filesystem::path& file, bool random, bool quantized)
+        : out_(file, std::ios::binary), random_(random), quantized_(quantized) {
         if (!out_) throw std::runtime_error("cannot write " + file.string());
     }
     template <class T>
@@ -26,14 +30,24 @@ public:
     void tensor(const std::string& name, Kind kind, std::vector<std::int32_t> ne, std::int32_t one_row = -1) {
         put<std::int32_t>(static_cast<std::int32_t>(ne.size()));
         put<std::int32_t>(static_cast<std::int32_t>(name.size()));
-        put<std::int32_t>(kind == Kind::weight ? 1 : 0);
+        const bool q5 = kind == Kind::weight && quantized_;
+        put<std::int32_t>(q5 ? GGML_TYPE_Q5_1 : kind == Kind::weight || kind == Kind::conv ? GGML_TYPE_F16 : GGML_TYPE_F32);
         std::size_t count = 1;
         for (auto n : ne) {
             put<std::int32_t>(n);
             count *= static_cast<std::size_t>(n);
         }
         out_.write(name.data(), static_cast<std::streamsize>(name.size()));
-        if (kind == Kind::weight) {
+        if (q5) {
+            std::vector<float> data(count);
+            for (auto& v : data) v = next();
+            if (one_row >= 0)
+                for (std::int32_t i = 0; i < ne[0]; ++i) data[static_cast<std::size_t>(one_row * ne[0] + i)] = 1.0f;
+            const std::int64_t rows = static_cast<std::int64_t>(count) / ne[0];
+            std::vector<char> blocks(ggml_row_size(GGML_TYPE_Q5_1, ne[0]) * static_cast<std::size_t>(rows));
+            ggml_quantize_chunk(GGML_TYPE_Q5_1, data.data(), blocks.data(), 0, rows, ne[0], nullptr);
+            out_.write(blocks.data(), static_cast<std::streamsize>(blocks.size()));
+        } else if (kind == Kind::weight || kind == Kind::conv) {
             std::vector<std::uint16_t> data(count);
             for (auto& v : data) v = half(next());
             if (one_row >= 0)
@@ -68,6 +82,7 @@ private:
 
     std::ofstream out_;
     bool random_;
+    bool quantized_;
     std::uint32_t state_ = 12345;
 };
 
@@ -96,14 +111,15 @@ void block(Writer& w, const std::string& p, std::int32_t s, bool cross) {
 
 }  // namespace
 
-void write_test_model(const std::filesystem::path& file, const ModelDims& d, Weights weights) {
-    Writer w(file, weights == Weights::random);
+void write_test_model(const std::filesystem::path& file, const ModelDims& d, Weights weights, bool quantized) {
+    Writer w(file, weights == Weights::random, quantized);
     const bool ends = weights == Weights::ends_at_once;
     w.put<std::uint32_t>(0x67676d6c);
     for (std::int32_t v : {d.n_vocab, d.n_audio_ctx, d.n_audio_state, d.n_audio_head, d.n_audio_layer, d.n_text_ctx,
                            d.n_text_state, d.n_text_head, d.n_text_layer, d.n_mels})
         w.put(v);
-    w.put<std::int32_t>(1);  // 16-bit float weights
+    w.put<std::int32_t>(quantized ? GGML_QNT_VERSION * GGML_QNT_VERSION_FACTOR + GGML_FTYPE_MOSTLY_Q5_1
+                                  : GGML_FTYPE_MOSTLY_F16);
 
     const std::int32_t n_fft = 201;
     w.put(d.n_mels);
@@ -121,9 +137,9 @@ void write_test_model(const std::filesystem::path& file, const ModelDims& d, Wei
 
     const std::int32_t s = d.n_audio_state;
     w.tensor("encoder.positional_embedding", Kind::embedding, {s, d.n_audio_ctx});
-    w.tensor("encoder.conv1.weight", Kind::weight, {3, d.n_mels, s});
+    w.tensor("encoder.conv1.weight", Kind::conv, {3, d.n_mels, s});
     w.tensor("encoder.conv1.bias", Kind::bias, {1, s});
-    w.tensor("encoder.conv2.weight", Kind::weight, {3, s, s});
+    w.tensor("encoder.conv2.weight", Kind::conv, {3, s, s});
     w.tensor("encoder.conv2.bias", Kind::bias, {1, s});
     w.tensor("encoder.ln_post.weight", Kind::scale, {s});
     w.tensor("encoder.ln_post.bias", Kind::bias, {s});

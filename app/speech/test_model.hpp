@@ -33,6 +33,9 @@ enum class Weights {
     random,      // small pseudo-random weights, for timing
 };
 
-void write_test_model(const std::filesystem::path& file, const ModelDims& dims, Weights weights = Weights::zero);
+// `quantized`: the matrices as 5-bit blocks (q5_1, as in the downloaded model) instead of 16-bit floats; needs
+// widths that are multiples of 32 (the base model's).
+void write_test_model(const std::filesystem::path& file, const ModelDims& dims, Weights weights = Weights::zero,
+                      bool quantized = false);
 
 }  // namespace tinkerly::speech
