@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <mutex>
 
-#include "platform/folders/folders.hpp"
 #include "platform/http/https_get.hpp"
 
 namespace tinkerly::speech {
@@ -122,11 +121,7 @@ std::mutex& model_lock() {
 
 }  // namespace
 
-std::expected<fs::path, std::string> model_path() {
-    auto data = platform::app_data_dir();
-    if (!data) return std::unexpected(data.error());
-    return *data / "models" / "ggml-base-q5_1.bin";
-}
+fs::path model_path_in(const fs::path& app_data) { return app_data / "models" / "ggml-base-q5_1.bin"; }
 
 fs::path partial_path(const fs::path& model) {
     fs::path p = model;

@@ -26,8 +26,8 @@ struct ModelSource {
 // Receives {"done","total"} messages; a failed send is the sender's business.
 using ModelProgress = std::function<void(const Json& message)>;
 
-// <application data>/models/ggml-base-q5_1.bin, or the folder lookup's error text.
-std::expected<std::filesystem::path, std::string> model_path();
+// <application data folder>/models/ggml-base-q5_1.bin.
+std::filesystem::path model_path_in(const std::filesystem::path& app_data);
 // The same folder and stem with the extension "part".
 std::filesystem::path partial_path(const std::filesystem::path& model);
 

@@ -238,9 +238,9 @@ TEST(ModelDigest, MatchesOnlyTheExactLowercaseHex) {
 }
 
 TEST(ModelPath, InTheApplicationDataFolder) {
-    setenv("XDG_DATA_HOME", "/tmp/data-home", 1);
-    EXPECT_EQ(model_path().value(), fs::path("/tmp/data-home/com.tinkerly.app/models/ggml-base-q5_1.bin"));
-    EXPECT_EQ(partial_path(model_path().value()).filename(), "ggml-base-q5_1.part");
+    auto model = model_path_in("/data/com.tinkerly.app");
+    EXPECT_EQ(model, fs::path("/data/com.tinkerly.app/models/ggml-base-q5_1.bin"));
+    EXPECT_EQ(partial_path(model), fs::path("/data/com.tinkerly.app/models/ggml-base-q5_1.part"));
     EXPECT_EQ(std::string(MODEL_URL).size(), 76u);
 }
 

@@ -5,6 +5,7 @@
 #include "app/speech/recorder.hpp"
 #include "app/speech/transcribe.hpp"
 #include "app/speech/whisper_engine.hpp"
+#include "desktop/app_handle.hpp"
 #include "desktop/runtime.hpp"
 #include "platform/audio/alsa_capture.hpp"
 
@@ -12,6 +13,13 @@ namespace tinkerly::speech {
 namespace {
 
 core::Answer failed() { return std::unexpected(std::string("failed")); }
+
+// The model's place in the application data folder, or the folder lookup's error text.
+std::expected<std::filesystem::path, std::string> model_path(const desktop::AppHandle& app) {
+    auto data = app.app_data_dir();
+    if (!data) return std::unexpected(data.error());
+    return model_path_in(*data);
+}
 
 core::Answer null_or_error(const std::expected<std::expected<void, std::string>, std::string>& outcome) {
     if (!outcome) return std::unexpected(outcome.error());
@@ -21,7 +29,7 @@ core::Answer null_or_error(const std::expected<std::expected<void, std::string>,
 
 asio::awaitable<core::Answer> stt_model(core::CommandArgs args, core::CommandContext ctx) {
     if (!shell::speech_cpu_supported()) co_return failed();
-    auto model = model_path();
+    auto model = model_path(*ctx.app);
     if (!model) co_return std::unexpected(model.error());
     if (model_present(*model)) co_return Json(nullptr);
     auto job = [model = *model, channel = args.channel("onProgress")] {
@@ -48,7 +56,7 @@ asio::awaitable<core::Answer> stt_stop(core::CommandArgs args, core::CommandCont
     std::shared_ptr<Recorder> recorder = RECORDER.take();
     if (!recorder) co_return failed();
     if (!shell::speech_cpu_supported()) co_return failed();
-    auto model = model_path();
+    auto model = model_path(*ctx.app);
     if (!model) co_return std::unexpected(model.error());
     auto job = [recorder, model = *model, lang = args.text("lang")] {
         return transcribe(*recorder, model, lang, *whisper_engine());
