@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include "app/shell/cpu_features.hpp"
 #include "app/speech/scripted_capture.hpp"
 #include "app/speech/test_model.hpp"
 #include "app/speech/transcribe.hpp"
@@ -31,7 +32,11 @@ protected:
     }
     static void TearDownTestSuite() { fs::remove_all(root_); }
     // Most tests take the model whose decoding ends at once; the engine's bracketed mark needs the other.
-    void SetUp() override { use("ends.bin"); }
+    void SetUp() override {
+        // The engine is built for these processor features; elsewhere stt_stop answers "failed" before it.
+        if (!shell::speech_cpu_supported()) GTEST_SKIP() << "processor without the speech features";
+        use("ends.bin");
+    }
     void use(const char* generated) {
         model_ = root_ / ::testing::UnitTest::GetInstance()->current_test_info()->name() / "ggml-base-q5_1.bin";
         fs::create_directories(model_.parent_path());
