@@ -29,7 +29,7 @@ enum class Weights {
                  // engine then decodes to its token limit at every fallback temperature and answers a bracketed
                  // mark
     ends_at_once,  // zero, but the end-of-text token is the most probable one: languages still tie, and
-                   // decoding ends at once with no text
+                   // the tiny model's decoding ends at once with no text
     random,      // small pseudo-random weights, for timing
 };
 

@@ -1,7 +1,5 @@
 // Transcription time of a recording with a generated model:
-//   speech_bench [tiny|base] [seconds] [runs] [random|ends] [q5_1|f16]
-// "random" weights decode as many tokens as the engine allows; "ends" ends decoding at the first token, which
-// leaves the cost of loading, the spectrogram, language detection and the encoder.
+//   speech_bench [tiny|base] [seconds] [runs] [q5_1|f16]
 // Each run does what stt_stop does after the recording: load the model from its file, detect the language,
 // transcribe. Prints the median, fastest and slowest run and the real-time factor.
 #include <algorithm>
@@ -25,15 +23,13 @@ int main(int argc, char** argv) {
     std::string size = argc > 1 ? argv[1] : "base";
     double seconds = argc > 2 ? std::atof(argv[2]) : 10.0;
     int runs = argc > 3 ? std::atoi(argv[3]) : 5;
-    std::string weights = argc > 4 ? argv[4] : "random";
     // The downloaded model stores its matrices as q5_1; the tiny model's widths only allow 16-bit floats.
-    std::string type = argc > 5 ? argv[5] : size == "tiny" ? "f16" : "q5_1";
+    std::string type = argc > 4 ? argv[4] : size == "tiny" ? "f16" : "q5_1";
 
     fs::path dir = fs::temp_directory_path() / ("speech-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::path model = dir / "ggml-base-q5_1.bin";
-    write_test_model(model, size == "tiny" ? kTinyModel : kBaseModel,
-                     weights == "ends" ? Weights::ends_at_once : Weights::random, type == "q5_1");
+    write_test_model(model, size == "tiny" ? kTinyModel : kBaseModel, Weights::random, type == "q5_1");
 
     // A voice-like signal: a few harmonics with a slow tremolo.
     std::vector<float> samples(static_cast<std::size_t>(seconds * kEngineRate));
@@ -81,8 +77,8 @@ int main(int argc, char** argv) {
     };
     std::sort(times.begin(), times.end());
     double median = times[times.size() / 2];
-    std::printf("%s model (%s %s weights), %.1f s of 16 kHz audio, %d threads, %d runs: median %.3f s, fastest %.3f s, slowest %.3f s\n",
-                size.c_str(), weights.c_str(), type.c_str(), seconds, engine_threads(), runs, median, times.front(), times.back());
+    std::printf("%s model (random %s weights), %.1f s of 16 kHz audio, %d threads, %d runs: median %.3f s, fastest %.3f s, slowest %.3f s\n",
+                size.c_str(), type.c_str(), seconds, engine_threads(), runs, median, times.front(), times.back());
     std::printf("median phases: load %.3f s, spectrogram and language detection %.3f s, transcription %.3f s"
                 " (%zu bytes of text)\n", median_of(loads), median_of(detects), median_of(fulls), text_bytes);
     std::printf("real-time factor %.3f (median time / audio length)\n", median / seconds);
