@@ -594,7 +594,10 @@ void GtkApp::serve_asset(WebKitURISchemeRequest* request) {
         webkit_uri_scheme_request_finish_error(request, error.get());
         return;
     }
-    auto* text = new std::string(std::move(*body));
+    // Every page gets its own nonce for the inline style it marks with the placeholder.
+    const bool html = std::string_view(asset->mime_type).starts_with("text/html");
+    const std::string nonce = html ? random_token() : std::string();
+    auto* text = new std::string(html ? fill_nonce(std::move(*body), nonce) : std::move(*body));
     GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
                                                [](gpointer p) { delete static_cast<std::string*>(p); }, text);
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
@@ -602,7 +605,8 @@ void GtkApp::serve_asset(WebKitURISchemeRequest* request) {
     GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), gint64(text->size())));
     webkit_uri_scheme_response_set_content_type(response.get(), asset->mime_type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Security-Policy", config_.content_security_policy.c_str());
+    const std::string policy = html ? policy_with_nonce(config_.content_security_policy, nonce) : config_.content_security_policy;
+    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
     soup_message_headers_append(headers, "Content-Type", asset->mime_type);
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
