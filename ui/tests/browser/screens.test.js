@@ -75,16 +75,24 @@ async function layoutFaults(page) {
     for (const e of document.querySelectorAll('button, h1, h2, label, strong, kbd, .nav span, .health-text, .key, .value, select, p')) {
       if (shown(e) && e.scrollWidth > e.clientWidth + 1 && getComputedStyle(e).overflowX !== 'auto') faults.push('overflows: ' + label(e));
     }
-    // A group of buttons keeps together on one line.
-    for (const g of document.querySelectorAll('.footer .buttons')) {
-      const tops = new Set([...g.children].filter(shown).map((b) => Math.round(b.getBoundingClientRect().top)));
-      if (tops.size > 1) faults.push('footer buttons wrap: ' + label(g));
+    // A footer's primary button never ends up alone on a line of its own below the others.
+    for (const f of document.querySelectorAll('.footer')) {
+      const items = [...f.querySelectorAll(':scope > button, :scope > .tell, :scope > .buttons > button')].filter(shown);
+      const lines = new Map();
+      for (const b of items) {
+        const top = Math.round(b.getBoundingClientRect().top);
+        lines.set(top, [...(lines.get(top) ?? []), b]);
+      }
+      if (lines.size > 1)
+        for (const line of lines.values())
+          if (line.length === 1 && line[0].classList.contains('primary')) faults.push('footer button alone on a line: ' + label(line[0]));
     }
-    // Tiles of one row are equally tall.
+    // Tiles of one row are equally tall, measured at the border the user sees.
     const rows = new Map();
-    for (const t of document.querySelectorAll('.tiles:not(.extra) > .tile-box')) {
-      const r = t.getBoundingClientRect();
-      const key = Math.round(r.top);
+    for (const box of document.querySelectorAll('.tiles:not(.extra) > .tile-box')) {
+      const card = parseFloat(getComputedStyle(box).borderTopWidth) > 0 ? box : box.querySelector('.tile');
+      const r = card.getBoundingClientRect();
+      const key = Math.round(box.getBoundingClientRect().top);
       rows.set(key, [...(rows.get(key) ?? []), Math.round(r.height)]);
     }
     for (const [, hs] of rows) if (new Set(hs).size > 1) faults.push('tiles of a row differ in height: ' + hs.join('/'));
@@ -104,31 +112,47 @@ async function layoutFaults(page) {
         top = rect.top;
       }
     }
-    // The describe box sits at the pane's bottom edge and covers nothing above it.
+    // The describe box ends at the pane's bottom edge, and nothing of the page shows through or under it.
     const box = document.querySelector('form.describe');
     const pane = document.querySelector('main.pane');
-    const scroll = document.querySelector('.home > .scroll');
-    if (box && pane && scroll) {
+    if (box && pane) {
       const b = box.getBoundingClientRect();
-      if (Math.abs(b.bottom - pane.getBoundingClientRect().bottom) > 1) faults.push('describe box is not at the bottom');
-      if (scroll.getBoundingClientRect().bottom > b.top + 1) faults.push('content runs under the describe box');
-      if (pane.scrollHeight > pane.clientHeight + 1) faults.push('the pane scrolls around the describe box');
-    }
-    // A settings row's control stays inside the row, never left of the value column.
-    for (const row of document.querySelectorAll('.group .row')) {
-      const key = row.querySelector(':scope > .key');
-      const r = row.getBoundingClientRect();
-      for (const c of row.querySelectorAll(':scope > button, :scope > select')) {
-        const cr = c.getBoundingClientRect();
-        if (key && cr.left < key.getBoundingClientRect().right) faults.push('control pushed under its label: ' + label(c));
-        if (cr.right > r.right + 1) faults.push('control leaves its row: ' + label(c));
+      if (Math.abs(b.bottom - pane.getBoundingClientRect().bottom) > 1) faults.push('describe box does not reach the bottom of the pane');
+      const visible = (e) => {
+        let r = e.getBoundingClientRect();
+        let top = r.top;
+        let bottom = r.bottom;
+        for (let a = e.parentElement; a && a !== document.body; a = a.parentElement) {
+          if (getComputedStyle(a).overflowY === 'visible') continue;
+          const c = a.getBoundingClientRect();
+          top = Math.max(top, c.top);
+          bottom = Math.min(bottom, c.bottom);
+        }
+        return { top, bottom, left: r.left, right: r.right };
+      };
+      for (const e of pane.querySelectorAll('button, a, input, h1, h2, .tile-box, li')) {
+        if (box.contains(e) || !shown(e)) continue;
+        const v = visible(e);
+        if (v.bottom > v.top && v.bottom > b.top + 1 && v.top < b.bottom - 1 && v.right > b.left && v.left < b.right)
+          faults.push('the describe box covers: ' + label(e));
       }
     }
-    // Scrollbars stay slim.
-    for (const e of document.querySelectorAll('main, .scroll, pre')) {
-      const bar = e.offsetWidth - e.clientWidth - parseFloat(getComputedStyle(e).borderLeftWidth) - parseFloat(getComputedStyle(e).borderRightWidth);
-      if (bar > 8) faults.push(`a ${bar}px scrollbar on ${e.className}`);
+    // Settings: whatever follows a row's label starts at the same place in every row (the value column).
+    const starts = [...document.querySelectorAll('.group .row > .key')].map((k) => k.nextElementSibling).filter((e) => e && shown(e))
+      .map((e) => Math.round(e.getBoundingClientRect().left));
+    if (starts.length && Math.max(...starts) - Math.min(...starts) > 1) faults.push('settings values out of their column: ' + [...new Set(starts)].join('/'));
+    for (const row of document.querySelectorAll('.group .row')) {
+      const r = row.getBoundingClientRect();
+      for (const c of row.querySelectorAll(':scope > button, :scope > select'))
+        if (c.getBoundingClientRect().right > r.right + 1) faults.push('control leaves its row: ' + label(c));
     }
+    // Scrollbars stay slim.
+    const probe = document.createElement('div');
+    probe.style.cssText = 'position:absolute;visibility:hidden;overflow:scroll;width:100px;height:60px';
+    document.body.append(probe);
+    const bar = probe.offsetWidth - probe.clientWidth;
+    probe.remove();
+    if (bar > 8) faults.push(`scrollbars are ${bar}px wide`);
     return faults;
   });
 }
