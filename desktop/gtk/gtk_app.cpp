@@ -95,6 +95,7 @@ private:
     void answer(const std::string& label, std::uint64_t id, bool ok, const Json& value,
                 const std::map<std::uint64_t, std::uint64_t>& counts = {});
     std::expected<GtkPageWindow*, std::string> add_window(const WindowOptions& options, bool with_ipc);
+    void reveal_folder(const std::string& label, std::uint64_t id, const std::filesystem::path& folder);
 
     AppConfig config_;
     CommandHandler handler_;
@@ -613,6 +614,38 @@ void GtkApp::serve_asset(WebKitURISchemeRequest* request) {
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// xdg-open tells that it found no way to show a folder only by its exit status, so the answer waits for it
+// (on the event loop, never blocking it) and the page can say that the folder could not be shown.
+void GtkApp::reveal_folder(const std::string& label, std::uint64_t id, const std::filesystem::path& folder) {
+    GError* raw_error = nullptr;
+    GObjectPtr<GSubprocess> opener(g_subprocess_new(
+        GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE), &raw_error,
+        "/usr/bin/xdg-open", folder.c_str(), nullptr));
+    if (!opener) {
+        GErrorPtr error(raw_error);
+        answer(label, id, false, Json(error ? error->message : "the file manager could not be started"));
+        return;
+    }
+    struct Pending {
+        std::weak_ptr<GtkApp> app;
+        std::string label;
+        std::uint64_t id;
+    };
+    auto* pending = new Pending{weak_from_this(), label, id};
+    g_subprocess_wait_check_async(
+        opener.get(), nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Pending> done(static_cast<Pending*>(data));
+            GError* raw = nullptr;
+            bool shown = g_subprocess_wait_check_finish(G_SUBPROCESS(source), result, &raw);
+            GErrorPtr error(raw);
+            if (auto app = done->app.lock())
+                app->answer(done->label, done->id, shown,
+                            shown ? Json(nullptr) : Json(error ? error->message : "the folder could not be shown"));
+        },
+        pending);
+}
+
 void GtkApp::answer(const std::string& label, std::uint64_t id, bool ok, const Json& value,
                     const std::map<std::uint64_t, std::uint64_t>& counts) {
     if (id == 0) return;
@@ -710,8 +743,8 @@ void GtkApp::handle_plugin(GtkPageWindow& window, const IpcRequest& request) {
         auto opened = open_url(text_arg("url"));
         opened ? ok(nullptr) : fail(opened.error());
     } else if (op == "plugin:opener|reveal_item_in_dir") {
-        auto shown = reveal_item_in_dir(text_arg("path"));
-        shown ? ok(nullptr) : fail(shown.error());
+        auto folder = folder_to_reveal(text_arg("path"));
+        folder ? reveal_folder(window.label(), request.id, *folder) : fail(folder.error());
     } else {
         fail(op.substr(7) + " not allowed");
     }
