@@ -223,9 +223,10 @@ export class Shell {
     let s: unknown;
     try {
       s = await core.status();
-    } catch {
+    } catch (err) {
       this.online = false;
-      this.helper = 'none';
+      // A call ended by the cancel of a stopped search or run says nothing about the service.
+      if (err !== 'cancelled') this.helper = 'none';
       return;
     }
     const st = isObj(s) ? s : {};
