@@ -13,7 +13,7 @@ import xwin
 # Positions inside the 1040 x 720 main window, in English, light theme.
 SIDEBAR_FIX = (90, 59)
 SIDEBAR_SETTINGS = (90, 692)
-RESULT_SAVE = (289, 275)
+RESULT_SAVE = (890, 275)
 RESULT_DONE = (984, 275)
 SETTINGS_LANGUAGE = (430, 375)
 ACCENT = (37, 99, 235)  # --accent, light theme
