@@ -2,10 +2,10 @@
  * from start to the window's map and from the map to the first frame in which most of the window is not
  * black. Used by the window test and the start-up benchmark.
  *
- *     tinkerly-first-frame [--keep] TITLE PROGRAM [ARG...]
+ *     tinkerly-first-frame TITLE PROGRAM [ARG...]
  *
- * Output lines: "start_to_map_ms N", "map_to_first_frame_ms N", "window 0xID". Without --keep the program is
- * sent SIGTERM afterwards; with --keep it is left running and its process id is printed ("pid N"). */
+ * Output lines: "start_to_map_ms N", "map_to_first_frame_ms N", "window 0xID"; the program is then sent
+ * SIGTERM. */
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -46,10 +46,9 @@ static int painted(Display *d, Window w) {
 static int ignore_errors(Display *d, XErrorEvent *e) { (void)d; (void)e; return 0; }
 
 int main(int argc, char **argv) {
-    int keep = 0, first = 1;
-    if (argc > 1 && strcmp(argv[1], "--keep") == 0) keep = 1, first = 2;
+    const int first = 1;
     if (argc < first + 2) {
-        fprintf(stderr, "usage: %s [--keep] TITLE PROGRAM [ARG...]\n", argv[0]);
+        fprintf(stderr, "usage: %s TITLE PROGRAM [ARG...]\n", argv[0]);
         return 2;
     }
     const char *title = argv[first];
@@ -91,12 +90,8 @@ int main(int argc, char **argv) {
     if (window) printf("start_to_map_ms %.0f\n", mapped - started);
     if (frame) printf("map_to_first_frame_ms %.0f\n", frame - mapped);
     if (window) printf("window 0x%lx\n", (unsigned long)window);
-    if (keep) {
-        printf("pid %d\n", (int)child);
-    } else {
-        kill(child, SIGTERM);
-        waitpid(child, NULL, 0);
-    }
+    kill(child, SIGTERM);
+    waitpid(child, NULL, 0);
     fflush(stdout);
     XCloseDisplay(d);
     return ok ? 0 : 1;
