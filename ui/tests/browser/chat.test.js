@@ -229,6 +229,46 @@ test('Tell Tinkerly on the fix page continues in the chat: the earlier result, t
   await p.page.close();
 });
 
+test('questions in the chat: a confirmation answered by chip, then found files with Restore', async () => {
+  const confirm = { status: 'needs_user', run_id: 'r1', category: 'slow', summary: 'An app is hogging the computer.',
+    needs_user: { kind: 'confirm_close_app', prompt: 'Close the app Photo Studio?' }, findings: [], actions: [] };
+  const p = await open({ answers: { run: confirm } });
+  await ready(p);
+  await type(p, 'everything is slow');
+  await settle(p, async () => (await p.page.getByRole('button', { name: 'No, leave it' }).count()) === 1, 'confirm chips');
+  assert.equal(await p.page.locator('#chat-field').getAttribute('placeholder'), 'Describe the problem…', 'a confirmation is not typed');
+  await p.page.evaluate(() => (window.__answers.run = { status: 'needs_user', run_id: 'r2', category: 'recover', summary: 'Found it.',
+    needs_user: { kind: 'choose_found', prompt: 'Which one?', finds: [
+      { id: 'f1', name: 'Letter.docx', from: 'Documents', source: 'recycle_bin', when: '2026-02-27T10:00:00Z' },
+      { id: 'f2', name: 'Letter (old).docx', from: 'Desktop', source: 'mystery', when: 'soon' }] }, findings: [], actions: [] }));
+  await p.page.getByRole('button', { name: 'No, leave it' }).click();
+  await settle(p, async () => (await p.page.getByRole('button', { name: 'Restore Letter.docx' }).count()) === 1, 'finds');
+  assert.deepEqual((await runs(p))[1], { category: 'slow', text: 'everything is slow', conversation_id: (await runs(p))[0].conversation_id,
+    run_id: 'r1', answer: { confirm_close_app: 'no' } });
+  assert.match(await p.page.locator('[data-run-turn=answered]').last().innerText(), /Letter\.docx\s+Documents\s+Recycle Bin · deleted 27 February 2026/);
+  await p.page.evaluate(() => (window.__answers.run = { status: 'fixed', run_id: 'r3', summary: 'Copied to the Desktop.', findings: [], actions: [] }));
+  await p.page.getByRole('button', { name: 'Restore Letter.docx' }).click();
+  await settle(p, async () => (await runs(p)).length === 3, 'restore run');
+  assert.deepEqual((await runs(p))[2].answer, { choose_found: 'f1' });
+  const users = (await turnTexts(p)).filter((x) => x.startsWith('You: '));
+  assert.deepEqual(users, ['You: everything is slow', 'You: No, leave it', 'You: Letter.docx']);
+  assert.deepEqual(await p.clean(), []);
+  await p.page.close();
+});
+
+test('the fix page\'s describe box opens a new conversation in the chat and shows its answer', async () => {
+  const p = await open({ storage: { 'tinkerly.lastPage': 'fix' }, answers: { run: { status: 'healthy', run_id: 'r1', category: 'info',
+    summary: 'Your computer has 16 GB of memory.', findings: [{ id: 'm', ok: true, summary: 'Memory: 16 GB' }], actions: [] } } });
+  await ready(p);
+  await p.page.locator('#describe').fill('how much memory do I have');
+  await p.page.locator('form.describe button[type=submit]').click();
+  await settle(p, async () => (await p.page.locator('[data-run-turn=answered]').count()) === 1, 'answer in the chat');
+  assert.equal(await p.page.locator('#pane-heading').innerText(), 'Ask Tinkerly');
+  assert.match(await p.page.locator('[data-run-turn=answered]').innerText(), /Memory: 16 GB[\s\S]*Your computer has 16 GB of memory\./);
+  assert.deepEqual(await p.page.locator('[data-chip]').allInnerTexts(), ['Save report'], 'an answer about the computer has nothing to confirm');
+  await p.page.close();
+});
+
 test('report dialog: the live preview, Tab kept inside, a rate limit disables Send; from the history with one run', async () => {
   const preview = { run_ids: ['2026-03-01T09:15:00Z-1'], system: { os: 'Windows 11' } };
   const p = await open({ answers: { run: printerSteps, report_problem: preview } });
