@@ -240,20 +240,45 @@ test('questions in the chat: a confirmation answered by chip, then found files w
   await p.page.evaluate(() => (window.__answers.run = { status: 'needs_user', run_id: 'r2', category: 'recover', summary: 'Found it.',
     needs_user: { kind: 'choose_found', prompt: 'Which one?', finds: [
       { id: 'f1', name: 'Letter.docx', from: 'Documents', source: 'recycle_bin', when: '2026-02-27T10:00:00Z' },
-      { id: 'f2', name: 'Letter (old).docx', from: 'Desktop', source: 'mystery', when: 'soon' }] }, findings: [], actions: [] }));
+      { id: 'f2', name: 'Letter (old).docx', from: 'Desktop', source: 'mystery', when: 'soon' }], more: 3, query: 'Letter' }, findings: [], actions: [] }));
   await p.page.getByRole('button', { name: 'No, leave it' }).click();
   await settle(p, async () => (await p.page.getByRole('button', { name: 'Restore Letter.docx' }).count()) === 1, 'finds');
   assert.deepEqual((await runs(p))[1], { category: 'slow', text: 'everything is slow', conversation_id: (await runs(p))[0].conversation_id,
     run_id: 'r1', answer: { confirm_close_app: 'no' } });
-  assert.match(await p.page.locator('[data-run-turn=answered]').last().innerText(), /Letter\.docx\s+Documents\s+Recycle Bin · deleted 27 February 2026/);
+  assert.match(await p.page.locator('[data-run-turn=answered]').last().innerText(), /Letter\.docx\s+Documents\s+Recycle Bin · deleted 27 Feb/);
+  assert.equal(await p.page.locator('[data-show-all]').innerText(), 'Show all 5');
   await p.page.evaluate(() => (window.__answers.run = { status: 'fixed', run_id: 'r3', summary: 'Copied to the Desktop.', findings: [], actions: [] }));
   await p.page.getByRole('button', { name: 'Restore Letter.docx' }).click();
   await settle(p, async () => (await runs(p)).length === 3, 'restore run');
   assert.deepEqual((await runs(p))[2].answer, { choose_found: 'f1' });
   const users = (await turnTexts(p)).filter((x) => x.startsWith('You: '));
   assert.deepEqual(users, ['You: everything is slow', 'You: No, leave it', 'You: Letter.docx']);
+  assert.equal(await p.page.locator('[data-show-all]').count(), 0, 'only the last run turn offers the full search');
   assert.deepEqual(await p.clean(), []);
   await p.page.close();
+});
+
+test('"Show all" opens the recover screen searching for the question\'s words; offline with sign-in wanted the chat offers sign-in', async () => {
+  const finds = { status: 'needs_user', run_id: 'r1', category: 'recover', summary: 'Found copies.', findings: [], actions: [],
+    needs_user: { kind: 'choose_found', prompt: 'Which one?', finds: [{ id: 'f1', name: 'Tax.pdf', source: 'file_history', when: '2026-02-01T08:00:00Z' }], more: 40, query: 'Tax' } };
+  const p = await open({ answers: { run: finds, recover_search: { results: [] }, recover_points: { points: [] } } });
+  await ready(p);
+  await type(p, 'I lost my tax file');
+  await p.page.getByRole('button', { name: 'Show all 41' }).click();
+  await settle(p, async () => (await calls(p, 'recover_search')).length === 1, 'search');
+  assert.equal((await calls(p, 'recover_search'))[0].query, 'Tax');
+  await p.page.close();
+
+  const q = await open({ answers: { status: { ...STATUS, online: false, assistant: 'sign_in_required' } } });
+  await ready(q);
+  const section = q.page.locator('[data-chat-signin]');
+  await settle(q, async () => (await section.count()) === 1, 'sign-in section');
+  assert.match(await section.innerText(), /Sign in to use Ask Tinkerly/);
+  assert.equal(await section.getByRole('button').count() > 0, true);
+  assert.equal(await q.page.locator('#chat-field').count(), 0, 'no reply field while offline');
+  assert.equal(await q.page.locator('#chat-desc').count(), 0, 'no description line while sign-in is wanted');
+  assert.deepEqual(await q.clean(), []);
+  await q.page.close();
 });
 
 test('the fix page\'s describe box opens a new conversation in the chat and shows its answer', async () => {
