@@ -592,6 +592,6 @@ export class Shell {
 
   #uuid(): string {
     if (this.deps.uuid) return this.deps.uuid();
-    return globalThis.crypto?.randomUUID?.() ?? String(Math.random()).slice(2);
+    return globalThis.crypto?.randomUUID?.() ?? Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
   }
 }
