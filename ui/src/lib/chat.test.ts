@@ -1,6 +1,4 @@
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { readdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { MockIpc } from './mockipc';
 import { Shell } from './shell.svelte';
 import { memoryStore } from './storage';
@@ -277,7 +275,7 @@ describe('the conversation', () => {
 });
 
 test('no component renders text as markup', () => {
-  const dir = join(__dirname, 'components');
-  const raw = readdirSync(dir).filter((f) => f.endsWith('.svelte') && /\{@html/.test(readFileSync(join(dir, f), 'utf8')));
-  expect(raw).toEqual([]);
+  const sources = import.meta.glob<string>(['./components/*.svelte', '../routes/*.svelte'], { query: '?raw', import: 'default', eager: true });
+  expect(Object.keys(sources).length).toBeGreaterThan(10);
+  expect(Object.entries(sources).filter(([, src]) => src.includes('{@html')).map(([name]) => name)).toEqual([]);
 });
