@@ -4,7 +4,7 @@ import { Shell } from './shell.svelte';
 import { memoryStore } from './storage';
 import { RunState, escalateRun, stopRun } from './run.svelte';
 import { chatReportSubject, openQuestion, queueMayLeave, replyAction, replyChips, replyPlaceholder, type ChatRun, type Turn } from './chatrules';
-import { retry, saysItWorks, sendReply } from './chat.svelte';
+import { openDetails, retry, saysItWorks, sendReply, undoInChat } from './chat.svelte';
 import { secretKind } from './osname';
 import type { Json } from './runrules';
 
@@ -240,6 +240,25 @@ describe('the conversation', () => {
     expect(shell.turns.map((t) => (t as { text: string }).text)).toEqual([
       'Jetzt geht es', 'Schön, dass es wieder funktioniert!', 'Thanks', 'Glad that was what you needed!'
     ]);
+  });
+
+  test('undo in the chat answers as the assistant; Details tells the service and opens the run in the history', async () => {
+    const shell = makeShell();
+    const run = new RunState({ category: 'freeform' }, true);
+    run.result = { status: 'fixed', run_id: 'r1', language: 'it', actions: [{ fix: 'unmute', status: 'applied', summary: 'Unmuted' }] };
+    ipc.failures.rollback = 'service closed the connection';
+    await undoInChat(shell, run);
+    delete ipc.failures.rollback;
+    ipc.answers.rollback = { status: 'fixed', run_id: 'r1', actions: [{ fix: 'unmute', status: 'rolled_back', summary: 'Unmuted' }] };
+    await undoInChat(shell, run);
+    expect(shell.turns.map((t) => (t as { text: string }).text)).toEqual([
+      "Alcune modifiche non si sono potute annullare. Salva un resoconto e mostralo a qualcuno che possa aiutarti.",
+      "Tutto ciò che Tinkerly aveva cambiato è stato ripristinato."
+    ]);
+    openDetails(shell, run);
+    await flush();
+    expect(ipc.calls.filter((c) => c.cmd === 'chat_event').map((c) => c.args)).toEqual([{ conversationId: 'c1', action: 'details', label: 'r1' }]);
+    expect([shell.page, shell.historyFocus]).toEqual(['past', 'r1']);
   });
 
   test('try again sends the run once more without its answer, and shows no user turn', async () => {
