@@ -424,6 +424,14 @@ test('performance: 1,000 progress messages and typing stay responsive (no long t
     await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     return { total: performance.now() - start, worst };
   });
+  // A burst: another 1,000 messages in a single task, the worst the channel can do.
+  const burst = await p.page.evaluate(async () => {
+    const ch = window.__held[0].args.onProgress;
+    const t = performance.now();
+    for (let i = 0; i < 1000; i++) ch.onmessage({ step: 'Burst ' + i });
+    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    return performance.now() - t;
+  });
   await p.page.locator('#chat-field').click();
   const started = Date.now();
   await p.page.keyboard.type('the fan is loud and the computer is very slow since the last update', { delay: 5 });
@@ -431,11 +439,11 @@ test('performance: 1,000 progress messages and typing stay responsive (no long t
   await p.page.waitForTimeout(100);
   const { long, events } = await p.page.evaluate(() => ({ long: window.__long, events: window.__events }));
   const rows = (await p.page.locator('[data-run-turn=active] li').allTextContents()).map((x) => x.trim());
-  assert.match(rows.at(-2), /Step 998$/);
-  assert.equal(rows.at(-1), 'Step 999');
+  assert.match(rows.at(-2), /Burst 998$/);
+  assert.equal(rows.at(-1), 'Burst 999');
   assert.equal(rows.length, 6);
   console.log(`# perf: 1000 progress messages in ${streamed.total.toFixed(0)} ms, slowest message ${streamed.worst.toFixed(1)} ms; ` +
-    `typing 68 keys in ${typing} ms, slowest key event ${Math.max(0, ...events).toFixed(0)} ms; long tasks: ${long.length ? long.map((d) => d.toFixed(0)).join(', ') + ' ms' : 'none'}`);
+    `a burst of 1000 in one task rendered in ${burst.toFixed(0)} ms; typing 68 keys in ${typing} ms, slowest key event ${Math.max(0, ...events).toFixed(0)} ms; long tasks: ${long.length ? long.map((d) => d.toFixed(0)).join(', ') + ' ms' : 'none'}`);
   assert.deepEqual(long.filter((d) => d > 50), []);
   await p.page.close();
 });
