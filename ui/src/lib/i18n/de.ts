@@ -33,7 +33,7 @@ export const de: Strings = {
   describePlaceholder: 'Zum Beispiel: Meine E-Mails kommen nicht mehr an',
   describeSubmit: 'Tinkerly fragen',
   busy: 'Tinkerly ist gerade mit etwas anderem beschäftigt. Gleich ist es wieder frei.',
-  back: 'Zurück',
+  back: 'Zurück zum Start',
   done: 'Fertig',
   workingLead: 'Tinkerly prüft das für Sie. Sie können den Computer weiter benutzen.',
   workingLeadFreeform: 'Tinkerly sieht sich an, was Sie beschrieben haben.',
@@ -73,7 +73,7 @@ export const de: Strings = {
   restartFailed: 'Der Computer konnte nicht automatisch neu gestartet werden. Bitte starten Sie ihn über das Startmenü neu.',
   failedTitle: 'Tinkerly konnte das nicht beheben',
   undo: 'Änderungen rückgängig machen',
-  undoing: 'Wird rückgängig gemacht…',
+  undoing: 'Änderungen werden rückgängig gemacht…',
   undone: 'Alles, was Tinkerly geändert hat, ist wiederhergestellt.',
   undoneTitle: 'Änderungen rückgängig gemacht',
   undoFailed: 'Einige Änderungen ließen sich nicht rückgängig machen. Speichern Sie einen Bericht und zeigen Sie ihn jemandem, der helfen kann.',
@@ -139,7 +139,7 @@ export const de: Strings = {
   settingsLook: 'Darstellung',
   settingsVersion: 'Version',
   settingsTour: 'Einführung',
-  showTour: 'Einführung noch einmal zeigen',
+  showTour: 'Die Tour noch einmal zeigen',
   settingsLicense: 'Lizenz',
   sourceCode: 'Quellcode',
   settingsLicenses: 'Open-Source-Lizenzen',
@@ -175,7 +175,7 @@ export const de: Strings = {
   updateFailed: 'Das Update hat nicht funktioniert.',
   download: 'Herunterladen',
   assistNote: 'Tinkerly kann diese Schritte für Sie erledigen. Es bewegt dabei die Maus und tippt; mit Esc übernehmen Sie wieder.',
-  assistDo: 'Für mich erledigen',
+  assistDo: 'Tinkerly machen lassen',
   flagFix: 'Beheben',
   flagKeep: (deliberate = false) => (deliberate ? 'Das war Absicht' : 'Jetzt nicht'),
   hidden: (forGood = false) => (forGood ? 'Ausgeblendet. Es wird nicht mehr angezeigt.' : 'Vorerst ausgeblendet.'),
@@ -310,7 +310,7 @@ export const de: Strings = {
   nav: { fix: 'Problem beheben', chat: 'Tinkerly fragen', past: 'Bisherige Hilfe', settings: 'Einstellungen', label: 'Hauptmenü' },
   health: { ok: 'Alles sieht gut aus', fixing: 'Wird behoben…' },
   speed: {
-    title: 'Internetgeschwindigkeit',
+    title: 'Internet\u00adgeschwindigkeit',
     down: 'Download',
     latency: 'Reaktionszeit',
     signal: 'WLAN-Signal',
@@ -346,7 +346,7 @@ export const de: Strings = {
     failed: 'Die Spracheingabe hat nicht funktioniert. Versuchen Sie es noch einmal'
   },
   helperState: { checking: 'Wird geprüft…', pipe: 'Läuft', mock: 'Demomodus (keine echte Reparatur)', none: 'Läuft nicht' },
-  looks: { system: 'Wie der Computer', light: 'Hell', dark: 'Dunkel' },
+  looks: { system: 'System', light: 'Hell', dark: 'Dunkel' },
   tour: {
     label: 'Einführung',
     steps: [
@@ -369,7 +369,7 @@ export const de: Strings = {
     next: 'Weiter',
     finish: 'Tinkerly benutzen',
     language: { title: 'Welche Sprache möchten Sie?' },
-    brightness: { title: 'Soll Tinkerly den Bildschirm aufhellen, wenn er sehr dunkel ist?', yes: 'Ja', no: 'Nein' },
+    brightness: { title: 'Soll Tinkerly den Bildschirm aufhellen, wenn er sehr dunkel ist?', yes: 'Ja', no: 'Nein, so lassen' },
     bluetooth: { title: 'Soll Tinkerly Sie warnen, wenn Bluetooth aus ist?', yes: 'Ja', no: 'Nein' },
     share: {
       title: 'Helfen Sie, Tinkerly zu verbessern',
@@ -541,7 +541,7 @@ export const de: Strings = {
     codeDisabled: 'Der Einladungscode dieses Kontos gilt nicht mehr.',
     other: 'Anderes Konto verwenden',
     plan: 'Tarif',
-    upgrade: 'Mehr Fragen bekommen',
+    upgrade: 'Upgrade',
     usage: (used: number, limit: number, reset: string) =>
       used + ' von ' + p(limit, { one: '1 Frage', other: '# Fragen' }) + ' in diesem Monat, wieder voll am ' + reset,
     computer: 'Dieser Computer',

@@ -37,7 +37,7 @@ export const en = {
   describePlaceholder: 'For example: my emails stopped arriving',
   describeSubmit: 'Ask Tinkerly',
   busy: 'Tinkerly is already working on something. It will be free in a moment.',
-  back: 'Back',
+  back: 'Back to start',
   done: 'Done',
   workingLead: 'Tinkerly is checking this for you. You can keep using the computer.',
   workingLeadFreeform: 'Tinkerly is looking into what you described.',
@@ -76,7 +76,7 @@ export const en = {
   restartFailed: "The computer couldn't be restarted automatically. Please restart it from the Start menu.",
   failedTitle: "Tinkerly couldn't fix this",
   undo: 'Undo changes',
-  undoing: 'Undoing…',
+  undoing: 'Undoing changes…',
   undone: 'Everything Tinkerly changed has been put back.',
   undoneTitle: 'Changes undone',
   undoFailed: "Some changes couldn't be undone. Save a report and show it to someone who can help.",
@@ -142,7 +142,7 @@ export const en = {
   settingsLook: 'Appearance',
   settingsVersion: 'Version',
   settingsTour: 'Introduction',
-  showTour: 'Show the introduction again',
+  showTour: 'Show the tour again',
   settingsLicense: 'Licence',
   sourceCode: 'Source code',
   settingsLicenses: 'Open-source licenses',
@@ -178,7 +178,7 @@ export const en = {
   updateFailed: "The update didn't work.",
   download: 'Download',
   assistNote: 'Tinkerly can do these steps for you. It will move the mouse and type; press Esc to take back control.',
-  assistDo: 'Do it for me',
+  assistDo: 'Let Tinkerly do it',
   flagFix: 'Fix',
   flagKeep: (deliberate = false) => (deliberate ? 'I did this on purpose' : 'Not now'),
   hidden: (forGood = false) => (forGood ? "Dismissed. It won't show again." : 'Hidden for now.'),
@@ -349,7 +349,7 @@ export const en = {
     failed: "Voice input didn't work. Try again"
   },
   helperState: { checking: 'Checking…', pipe: 'Running', mock: 'Demo mode (not a real repair)', none: 'Not running' },
-  looks: { system: 'Same as the computer', light: 'Light', dark: 'Dark' },
+  looks: { system: 'System', light: 'Light', dark: 'Dark' },
   tour: {
     label: 'Introduction',
     steps: [
@@ -372,7 +372,7 @@ export const en = {
     next: 'Next',
     finish: 'Start using Tinkerly',
     language: { title: 'Which language would you like?' },
-    brightness: { title: 'Should Tinkerly brighten the screen when it is very dark?', yes: 'Yes', no: 'No' },
+    brightness: { title: 'Should Tinkerly brighten the screen when it is very dark?', yes: 'Yes', no: 'No, leave it' },
     bluetooth: { title: 'Should Tinkerly warn you when Bluetooth is off?', yes: 'Yes', no: 'No' },
     share: {
       title: 'Help make Tinkerly better',
@@ -544,7 +544,7 @@ export const en = {
     codeDisabled: "This account's invite code no longer works.",
     other: 'Use a different account',
     plan: 'Plan',
-    upgrade: 'Get more questions',
+    upgrade: 'Upgrade',
     usage: (used: number, limit: number, reset: string) =>
       used + ' of ' + p(limit, { one: '1 question', other: '# questions' }) + ' this month, resets ' + reset,
     computer: 'This computer',

@@ -33,7 +33,7 @@ export const it: Strings = {
   describePlaceholder: 'Per esempio: le email non arrivano più',
   describeSubmit: 'Chiedi a Tinkerly',
   busy: 'Tinkerly sta già lavorando a qualcosa. Tra un momento sarà libero.',
-  back: 'Indietro',
+  back: "Torna all'inizio",
   done: 'Fatto',
   workingLead: 'Tinkerly sta controllando per te. Puoi continuare a usare il computer.',
   workingLeadFreeform: 'Tinkerly sta esaminando quello che hai descritto.',
@@ -73,7 +73,7 @@ export const it: Strings = {
   restartFailed: 'Non è stato possibile riavviare il computer automaticamente. Riavvialo dal menu Start.',
   failedTitle: 'Tinkerly non è riuscito a risolvere',
   undo: 'Annulla le modifiche',
-  undoing: 'Annullamento in corso…',
+  undoing: 'Annullamento delle modifiche…',
   undone: 'Tutto ciò che Tinkerly aveva cambiato è stato ripristinato.',
   undoneTitle: 'Modifiche annullate',
   undoFailed: 'Alcune modifiche non si sono potute annullare. Salva un resoconto e mostralo a qualcuno che possa aiutarti.',
@@ -139,7 +139,7 @@ export const it: Strings = {
   settingsLook: 'Aspetto',
   settingsVersion: 'Versione',
   settingsTour: 'Introduzione',
-  showTour: "Mostra di nuovo l'introduzione",
+  showTour: 'Mostra di nuovo il tour',
   settingsLicense: 'Licenza',
   sourceCode: 'Codice sorgente',
   settingsLicenses: 'Licenze open source',
@@ -175,7 +175,7 @@ export const it: Strings = {
   updateFailed: "L'aggiornamento non è riuscito.",
   download: 'Scarica',
   assistNote: 'Tinkerly può fare questi passaggi al posto tuo. Muoverà il mouse e scriverà; premi Esc per riprendere il controllo.',
-  assistDo: 'Fallo tu per me',
+  assistDo: 'Lascia fare a Tinkerly',
   flagFix: 'Risolvi',
   flagKeep: (deliberate = false) => (deliberate ? "L'ho fatto apposta" : 'Non ora'),
   hidden: (forGood = false) => (forGood ? 'Ignorato. Non verrà più mostrato.' : 'Nascosto per ora.'),
@@ -346,7 +346,7 @@ export const it: Strings = {
     failed: 'La dettatura non ha funzionato. Riprova'
   },
   helperState: { checking: 'Verifica in corso…', pipe: 'Attivo', mock: 'Modalità demo (nessuna riparazione reale)', none: 'Non attivo' },
-  looks: { system: 'Come il computer', light: 'Chiaro', dark: 'Scuro' },
+  looks: { system: 'Sistema', light: 'Chiaro', dark: 'Scuro' },
   tour: {
     label: 'Introduzione',
     steps: [
@@ -369,7 +369,7 @@ export const it: Strings = {
     next: 'Avanti',
     finish: 'Inizia a usare Tinkerly',
     language: { title: 'Quale lingua preferisci?' },
-    brightness: { title: 'Vuoi che Tinkerly schiarisca lo schermo quando è molto scuro?', yes: 'Sì', no: 'No' },
+    brightness: { title: 'Vuoi che Tinkerly schiarisca lo schermo quando è molto scuro?', yes: 'Sì', no: 'No, lascia così' },
     bluetooth: { title: 'Vuoi che Tinkerly ti avvisi quando il Bluetooth è spento?', yes: 'Sì', no: 'No' },
     share: {
       title: 'Aiuta a migliorare Tinkerly',
@@ -541,7 +541,7 @@ export const it: Strings = {
     codeDisabled: "Il codice d'invito di questo account non è più valido.",
     other: 'Usa un altro account',
     plan: 'Piano',
-    upgrade: 'Ottieni più domande',
+    upgrade: 'Passa a un piano superiore',
     usage: (used: number, limit: number, reset: string) =>
       used + ' di ' + p(limit, { one: '1 domanda', other: '# domande' }) + ' questo mese, si azzera il ' + reset,
     computer: 'Questo computer',

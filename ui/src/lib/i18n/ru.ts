@@ -44,7 +44,7 @@ export const ru: Strings = {
   describePlaceholder: 'Например: перестала приходить почта',
   describeSubmit: 'Спросить Tinkerly',
   busy: 'Tinkerly уже чем-то занят. Через минуту он освободится.',
-  back: 'Назад',
+  back: 'Вернуться в начало',
   done: 'Готово',
   workingLead: 'Tinkerly проверяет это за вас. Компьютером можно пользоваться как обычно.',
   workingLeadFreeform: 'Tinkerly разбирается с тем, что вы описали.',
@@ -84,7 +84,7 @@ export const ru: Strings = {
   restartFailed: 'Не удалось перезагрузить компьютер автоматически. Перезагрузите его через меню «Пуск».',
   failedTitle: 'Tinkerly не смог это исправить',
   undo: 'Отменить изменения',
-  undoing: 'Отменяю…',
+  undoing: 'Отменяю изменения…',
   undone: 'Всё, что изменил Tinkerly, возвращено как было.',
   undoneTitle: 'Изменения отменены',
   undoFailed: 'Некоторые изменения не удалось отменить. Сохраните отчёт и покажите его тому, кто сможет помочь.',
@@ -156,7 +156,7 @@ export const ru: Strings = {
   settingsLook: 'Оформление',
   settingsVersion: 'Версия',
   settingsTour: 'Знакомство',
-  showTour: 'Показать знакомство ещё раз',
+  showTour: 'Показать тур ещё раз',
   settingsLicense: 'Лицензия',
   sourceCode: 'Исходный код',
   settingsLicenses: 'Лицензии открытого ПО',
@@ -196,7 +196,7 @@ export const ru: Strings = {
   updateFailed: 'Обновить не удалось.',
   download: 'Скачать',
   assistNote: 'Tinkerly может выполнить эти шаги за вас: он будет двигать мышь и печатать. Нажмите Esc, чтобы вернуть управление.',
-  assistDo: 'Сделай за меня',
+  assistDo: 'Пусть Tinkerly сделает',
   flagFix: 'Исправить',
   flagKeep: (deliberate = false) => (deliberate ? 'Это сделано специально' : 'Не сейчас'),
   hidden: (forGood = false) => (forGood ? 'Скрыто. Больше не появится.' : 'Скрыто на время.'),
@@ -367,7 +367,7 @@ export const ru: Strings = {
     failed: 'Голосовой ввод не сработал. Попробуйте ещё раз'
   },
   helperState: { checking: 'Проверка…', pipe: 'Работает', mock: 'Демо-режим (без настоящего ремонта)', none: 'Не запущена' },
-  looks: { system: 'Как в системе', light: 'Светлое', dark: 'Тёмное' },
+  looks: { system: 'Системное', light: 'Светлое', dark: 'Тёмное' },
   tour: {
     label: 'Знакомство',
     steps: [
@@ -390,7 +390,7 @@ export const ru: Strings = {
     next: 'Далее',
     finish: 'Начать работу с Tinkerly',
     language: { title: 'Какой язык вам удобнее?' },
-    brightness: { title: 'Делать экран ярче, если он слишком тёмный?', yes: 'Да', no: 'Нет' },
+    brightness: { title: 'Делать экран ярче, если он слишком тёмный?', yes: 'Да', no: 'Нет, не надо' },
     bluetooth: { title: 'Предупреждать, когда Bluetooth выключен?', yes: 'Да', no: 'Нет' },
     share: {
       title: 'Помогите сделать Tinkerly лучше',
@@ -568,7 +568,7 @@ export const ru: Strings = {
     codeDisabled: 'Код приглашения этой учётной записи больше не действует.',
     other: 'Другая учётная запись',
     plan: 'Тариф',
-    upgrade: 'Получить больше вопросов',
+    upgrade: 'Улучшить тариф',
     usage: (used: number, limit: number, reset: string) =>
       'Использовано ' + used + ' из ' + p(limit, { one: '# вопроса', few: '# вопросов', many: '# вопросов', other: '# вопроса' }) +
       ' в этом месяце, обновится ' + reset,
