@@ -1,5 +1,6 @@
 #include "a11y/driver/dispatch.hpp"
 
+#include "a11y/driver/act.hpp"
 #include "a11y/driver/finish_popups.hpp"
 #include "a11y/driver/protocol.hpp"
 #include "a11y/driver/read_open.hpp"
@@ -13,7 +14,7 @@ Json answer(Result<Json> result) { return result ? std::move(*result) : error_re
 Json not_available(std::string_view op) {
   return error_reply({code::not_supported,
                       "The \"" + std::string(op) + "\" op is not available in this version of Tinkerly yet: read, "
-                      "open, popups and finish are. Give the user steps instead."});
+                      "open, act, popups and finish are. Give the user steps instead."});
 }
 
 }  // namespace
@@ -32,6 +33,10 @@ Json dispatch_op(Driver& driver, const Json& request) {
     return answer(op_open(driver, text_key(request, "app"), page, value_key(request, "path")));
   }
   if (op == "read") return answer(op_read(driver, flag_key(request, "full")));
+  if (op == "act") {
+    return answer(op_act(driver, text_key(request, "ref"), text_key(request, "action"),
+                         optional_text_key(request, "value"), flag_key(request, "confirmed")));
+  }
   if (op == "finish") return op_finish(driver);
   if (op == "popups") return answer(op_popups(driver, text_key(request, "app")));
   if (op == "grant" || op == "bluetooth_on") {

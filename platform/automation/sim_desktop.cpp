@@ -368,7 +368,9 @@ class SimPattern final : public Pattern {
     return act(Pat::Invoke, "invoke", [](Node& n) { ++*n.invoke_count; });
   }
   Com<void> toggle() override {
-    return act(Pat::Toggle, "toggle", [](Node& n) { n.toggle_state = *n.toggle_state == toggle_on ? toggle_off : toggle_on; });
+    return act(Pat::Toggle, "toggle", [](Node& n) {
+      if (!n.stuck) n.toggle_state = *n.toggle_state == toggle_on ? toggle_off : toggle_on;
+    });
   }
   Com<void> select() override {
     return act(Pat::SelectionItem, "select", [this](Node& n) {
@@ -377,6 +379,8 @@ class SimPattern final : public Pattern {
           for (auto& sibling : parent->children) {
             if (sibling->selected) sibling->selected = false;
           }
+          // A drop-down list closes once a choice is made.
+          if (parent->popup_children && parent->expand_state) parent->expand_state = expand_collapsed;
         }
       }
       n.selected = true;
@@ -653,6 +657,7 @@ class SimElement final : public Element {
 
 // The cached children of a node under the control-view filter: filtered-out nodes give their children.
 void cached_kids(const NodeRef& n, bool filter, std::vector<NodeRef>& out) {
+  if (n->popup_children && n->expand_state != expand_expanded) return;
   for (const auto& child : n->children) {
     if (filter && !child->control_view) cached_kids(child, filter, out);
     else out.push_back(child);

@@ -206,9 +206,7 @@ TEST_F(Session, ProtocolErrors) {
   };
   for (const auto& [request, reply] : cases) EXPECT_EQ(op(request), reply) << request;
   EXPECT_EQ(to_json_text(op({{"op", "OPEN"}})), R"({"error":"bad_request","message":")" + std::string("Unknown op \\\"OPEN\\\": open, read or act.") + R"(","ok":false})");
-  Json act = op({{"op", "act"}, {"ref", "b1"}, {"action", "invoke"}});
-  EXPECT_EQ(code_of(act), "not_supported");
-  EXPECT_NE(act.value("message", "").find("\"act\" op is not available"), std::string::npos) << act;
+  EXPECT_EQ(code_of(op({{"op", "act"}, {"ref", "b1"}, {"action", "invoke"}})), "not_open");
   // A read_only that is not a JSON bool is no read-only open.
   EXPECT_EQ(op({{"op", "open"}, {"app", "chrome"}, {"page", "site:example.com"}, {"read_only", "yes"}})["ok"], true);
 }
