@@ -27,7 +27,9 @@ class ActSession : public ::testing::Test {
     a11y::SessionHooks hooks;
     hooks.new_backend = [this] { return a11y::win_backend_new(sim); };
     hooks.clock = clock;
-    hooks.start_watch = [](a11y::SharedFlag, a11y::SharedFlag) {};
+    hooks.start_watch = [this](a11y::SharedFlag, a11y::SharedFlag) { ++watches; };
+    hooks.open_banner = [this] { ++banners_opened; };
+    hooks.close_banner = [this] { ++banners_closed; };
     manager = std::make_shared<a11y::SessionManager>(hooks);
     port = std::make_shared<session::SessionPort>(manager, [this]() -> asio::thread_pool& { return pool; });
   }
@@ -85,7 +87,7 @@ class ActSession : public ::testing::Test {
     });
   }
   template <class F>
-  static void visit(const plat::sim::NodeRef& n, const std::string& name, F& change) {
+  static void visit(const plat::sim::NodeRef& n, const std::string& name, F&& change) {
     if (n->name == name) change(*n);
     for (auto& c : n->children) visit(c, name, change);
   }
@@ -101,6 +103,7 @@ class ActSession : public ::testing::Test {
   std::shared_ptr<a11y::SessionManager> manager;
   std::shared_ptr<session::SessionPort> port;
   std::string outline;
+  std::atomic<int> watches = 0, banners_opened = 0, banners_closed = 0;
 };
 
 }  // namespace tinkerly::testing
