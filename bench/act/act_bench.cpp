@@ -1,6 +1,6 @@
 // One "act" op end to end on the simulated desktop: ref look-up, rules, the prompt read, the press, the read
 // after it (until two reads agree) and the change text; the clock never really sleeps, so the waits of the op
-// cost nothing. Also a Control Panel change with its Apply press, and a combo choice (two presses).
+// cost nothing. Also a Control Panel change with its Apply press, a combo choice (two presses) and an undo.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -74,5 +74,29 @@ int main(int argc, char** argv) {
     double ms = time_ms(rounds, [&] { return ok(a11y::dispatch_op(driver, request)); });
     std::printf("act op, %s: %.3f ms per op (%d rounds)\n", c.name, ms, rounds);
   }
+
+  // undo of a Settings switch: the place opened again, the switch found, pressed through act, read and checked.
+  // Each round switches it on first (not timed), so every undo really presses.
+  auto sim = plat::sim::SimDesktop::from_world(world);
+  if (!sim) return 1;
+  a11y::Driver driver(a11y::win_backend_new(*sim), std::make_shared<NoSleepClock>());
+  if (!ok(a11y::dispatch_op(driver, {{"op", "open"}, {"app", "settings"}, {"page", "bluetooth"}}))) return 1;
+  double undo_ms = 0;
+  for (int i = 0; i < rounds; ++i) {
+    // The page opened again has new elements, so the ref is looked up each round.
+    Json changed = a11y::dispatch_op(driver, {{"op", "act"}, {"action", "toggle"}, {"ref", ref_of(driver, "toggle", "Bluetooth")}});
+    if (!changed["undo"].is_object()) {
+      std::fprintf(stderr, "act: %s\n", changed.dump().c_str());
+      return 1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Json undone = a11y::dispatch_op(driver, {{"op", "undo"}, {"restore", changed["undo"]}});
+    if (!ok(undone)) {
+      std::fprintf(stderr, "undo: %s\n", undone.dump().c_str());
+      return 1;
+    }
+    undo_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  std::printf("undo op, settings toggle: %.3f ms per op (%d rounds)\n", undo_ms / rounds, rounds);
   return 0;
 }
