@@ -1,6 +1,12 @@
 # Shared build rules for every target of ours.
 
-set(TINKERLY_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# Warnings are errors only where we control the compiler (CI and scripts/test turn this on): a user's build
+# must not fail on a newer or older compiler's false positive.
+option(TINKERLY_WERROR "Treat compiler warnings as errors" OFF)
+set(TINKERLY_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+if(TINKERLY_WERROR)
+  list(APPEND TINKERLY_WARNINGS -Werror)
+endif()
 if(TINKERLY_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

@@ -43,7 +43,6 @@ bool is_ipv4(const std::vector<std::string_view>& parts) {
 
 bool is_version(const std::vector<std::string_view>& parts) {
   if (parts.size() < VERSION_MIN_PARTS) return false;
-  if (parts.front().size() > 1 && parts.front().front() == '0') return false;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     if (i > 0 && parts[i].size() == 1) return true;
     if (parts[i].size() >= VERSION_BUILD_DIGITS) return true;
@@ -51,10 +50,14 @@ bool is_version(const std::vector<std::string_view>& parts) {
   return false;
 }
 
+// Addresses and version numbers never write a group with a leading zero; dotted phone numbers do (the Swiss
+// "044.123.45.67" would otherwise pass as an IPv4 address).
+bool has_leading_zero(std::string_view part) { return part.size() > 1 && part.front() == '0'; }
+
 bool is_dotted_piece_not_phone(std::string_view piece) {
   auto parts = split_at(piece, '.');
   for (auto part : parts) {
-    if (!all_ascii_digits(part)) return false;
+    if (!all_ascii_digits(part) || has_leading_zero(part)) return false;
   }
   return is_ipv4(parts) || is_version(parts);
 }

@@ -18,8 +18,9 @@ inline constexpr std::size_t VERSION_MIN_PARTS = 3;
 inline constexpr std::size_t VERSION_BUILD_DIGITS = 5;
 
 // True for a dotted IPv4 address (four parts of 1-3 digits, each at most 255) or a version number (at least
-// VERSION_MIN_PARTS dotted parts, the first without a leading zero, and a one-digit part after the first or a
-// part of VERSION_BUILD_DIGITS or more digits). Such texts look like phone numbers but are not private.
+// VERSION_MIN_PARTS dotted parts, and a one-digit part after the first or a part of VERSION_BUILD_DIGITS or
+// more digits), in both cases only when no part has a leading zero. Such texts look like phone numbers but are
+// not private.
 bool is_address_or_version(std::string_view text);
 
 // Every phone number in the text, left to right: the PHONE_NUMBER matches that are neither a date nor made

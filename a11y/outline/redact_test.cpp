@@ -49,6 +49,8 @@ TEST(PhoneNumbers, FormatsOfTheFourLanguagesAreFound) {
       {"+7 (495) 123-45-67", "+7 (495) 123-45-67"},
       {"8 (800) 555-35-35", "8 (800) 555-35-35"},
       {"8.800.555.35.35", "8.800.555.35.35"},
+      {"044.123.45.67", "044.123.45.67"},
+      {"+41 44 123 45 67", "+41 44 123 45 67"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(phone_numbers_in("Call " + c.text + " today"), std::vector<std::string>{c.found}) << c.text;
@@ -80,6 +82,8 @@ TEST(PhoneNumbers, AddressOrVersionShapes) {
       {"192.168.1.1", true},     {"256.12.34.56", false},     {"10.0.19045.3803", true}, {"555.123.4567", false},
       {"06.1234.5678", false},   {"01.23.45.67.89", false}, {"333.123.45.67", false}, {"0.5.12", true},
       {"192.168.1.1a", false},   {"1..2.3", false},
+      // A group with a leading zero makes it a phone number, however address-like the rest is.
+      {"044.123.45.67", false},  {"10.01.2.3", false},      {"1.0.0.1", true},         {"10.0.0.0", true},
   };
   for (const auto& c : cases) EXPECT_EQ(is_address_or_version(c.text), c.address_or_version) << c.text;
 }
@@ -102,9 +106,10 @@ TEST(Redaction, RouterAddressesAndVersionsStayVisible) {
                 link("http://192.168.1.1/wifi"),
                 text("Windows 10.0.19045.3803"),
                 text("Date 12.03.2024"),
+                text("Hotline 044.123.45.67"),
             })),
             "window \"Router 192.168.1.1\"\ntext \"Gateway 192.168.1.1\"\n[l1] link \"http://192.168.1.1/wifi\"\n"
-            "text \"Windows 10.0.19045.3803\"\ntext \"Date 12.03.2024\"\n");
+            "text \"Windows 10.0.19045.3803\"\ntext \"Date 12.03.2024\"\ntext [account]\n");
 }
 
 TEST(Redaction, TextAfterAPersonalLabelIsPrivate) {

@@ -5,10 +5,6 @@
 
 namespace tinkerly::bridge {
 
-// At most this long is spent telling the service to forget at quit; a service that hangs would otherwise keep
-// the process (with its frozen windows) alive for ever, since nothing can cancel while the main thread waits.
-constexpr std::chrono::seconds exit_forget_bound{5};
-
 void on_run_event(desktop::AppHandle& app, desktop::RunEventKind kind) {
     if (kind != desktop::RunEventKind::exit) return;
     forget_conversations_blocking(app.runtime(), exit_forget_bound);

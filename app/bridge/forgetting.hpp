@@ -17,8 +17,12 @@ std::set<std::string> take_pending_conversations();
 // One `forget` call per taken id, in order; every failure is ignored.
 asio::awaitable<void> forget_conversations();
 
-// Runs forget_conversations on the runtime and blocks the calling thread until it ends or `bound` has passed
-// (a service that never answers must not keep the application from quitting). True when it finished.
-bool forget_conversations_blocking(desktop::Runtime& runtime, std::chrono::milliseconds bound);
+// The same, with each call given at most `per_call` on the bridge's clock. A call that runs out of it is
+// ended and the ids after it are dropped: a service that let one call hang will not answer the next, and
+// quitting must not wait for it once per id. True when every id's call ended within its bound.
+asio::awaitable<bool> forget_conversations_bounded(std::chrono::milliseconds per_call);
+
+// Runs forget_conversations_bounded on the runtime and blocks the calling thread until it ends.
+bool forget_conversations_blocking(desktop::Runtime& runtime, std::chrono::milliseconds per_call);
 
 }  // namespace tinkerly::bridge

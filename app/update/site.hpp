@@ -4,15 +4,11 @@
 #include <string_view>
 
 #include "app/core/identity.hpp"
+#include "app/update/update_key.hpp"  // UPDATE_KEY, set by the build
 
 namespace tinkerly::update {
 
 inline constexpr std::string_view UPDATE_SITE = "https://updates.tinkerly.app";
-
-// Base64 of the minisign public key file (comment line and key line). Empty turns updating off.
-inline constexpr std::string_view UPDATE_KEY =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgQzE0QTlGMzFCMjU4MzAxMwpSV1FUTUZpeU1aOUt3UlJKWlhydkNqbnJuNXJ6"
-    "VXU4OS9ZdTFJV1UxQzJpcTRldUFDQnJBeGtTZAo=";
 
 // The running build's version.
 inline constexpr std::string_view kRunningVersion = core::kVersion;

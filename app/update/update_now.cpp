@@ -59,7 +59,8 @@ std::vector<std::string> own_arguments() {
 
 core::Answer run_update(const UpdateSetup& setup) {
     std::string key_text = trimmed(setup.key);
-    if (key_text.empty()) return std::unexpected(std::string("this build has no update key"));
+    if (key_text.empty() || key_text == UPDATE_KEY_PLACEHOLDER)
+        return std::unexpected(std::string("this build has no update key"));
 
     std::string address = setup.site + "/latest.json";
     if (auto checked = check_address(address); !checked) return std::unexpected(checked.error());

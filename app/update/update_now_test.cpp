@@ -83,9 +83,13 @@ protected:
 };
 
 TEST(UpdateSite, BuiltInKeyAndSiteAreUsable) {
-    auto key = parse_public_key(UPDATE_KEY);
-    EXPECT_TRUE(key) << key.error();
-    EXPECT_EQ(UPDATE_KEY.size(), 152u);
+    // The build's key (the placeholder unless the build set one) is a minisign public key file, or empty.
+    if (!UPDATE_KEY.empty()) {
+        auto key = parse_public_key(UPDATE_KEY);
+        EXPECT_TRUE(key) << key.error();
+        EXPECT_EQ(UPDATE_KEY.size(), 152u);
+    }
+    EXPECT_EQ(UPDATE_KEY_PLACEHOLDER.size(), 152u);
     EXPECT_EQ(UPDATE_SITE.substr(0, 8), "https://");
     EXPECT_NE(UPDATE_SITE.back(), '/');
     EXPECT_TRUE(parse_semver(kRunningVersion));
@@ -160,6 +164,11 @@ TEST_F(UpdateNow, RefusalsLeaveNothingBehind) {
     } cases[] = {
         {"empty key", "", "https://site", {}, {}, "this build has no update key", 0},
         {"blank key", " \t\n ", "https://site", {}, {}, "this build has no update key", 0},
+        // The key of a build nobody gave the maker's key: refused before anything is fetched or checked.
+        {"placeholder key", std::string(UPDATE_KEY_PLACEHOLDER), "https://site", {}, {},
+         "this build has no update key", 0},
+        {"placeholder key with blanks", " " + std::string(UPDATE_KEY_PLACEHOLDER) + "\n", "https://site", {}, {},
+         "this build has no update key", 0},
         {"plain http site", std::string(tv::k_a_pub), "http://site", {}, {},
          "the update address must use https: http://site/latest.json", 0},
         {"site is no address", std::string(tv::k_a_pub), "", {}, {}, "Bad scheme: /latest.json", 0},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -65,6 +66,15 @@ protected:
             if (r.request.is_object() && r.request.value("method", Json()) == method) raw = r.raw;
         }
         return raw;
+    }
+    // The ids of the forget requests the service received, in order.
+    std::vector<std::string> forget_requests() {
+        std::vector<std::string> ids;
+        for (auto& r : service->requests()) {
+            if (r.request.is_object() && r.request.value("method", Json()) == "forget")
+                ids.push_back(r.request["params"].value("conversation_id", ""));
+        }
+        return ids;
     }
     void expect_clean_log() {
         for (auto& r : service->requests()) EXPECT_TRUE(r.violations.empty()) << r.raw << ": " << r.violations.front();
@@ -353,22 +363,37 @@ TEST_F(Bridge, AttentionRulesAfterRun) {
     EXPECT_EQ(held->waiting(), attention_tasks);
 }
 
-TEST_F(Bridge, ExitForgetsRecordedConversations) {
-    bridge::record_conversation("b");
-    bridge::record_conversation("a");
+TEST_F(Bridge, ExitGivesEachForgetCallItsOwnBound) {
+    // Virtual time that never passes: a slow service (each answer takes real time) is never cut off, however
+    // many conversations there are, and every call is raced against a bound of its own.
+    auto held = std::make_shared<ManualClock>();
+    bridge::set_service_env({platform::pipe::unix_connector(), held});
+    service->script("forget", {{{"sleep_ms", 30}}, {{"result", nullptr}}});
+    for (const char* id : {"c", "a", "b"}) bridge::record_conversation(id);
     bridge::on_run_event(*app, desktop::RunEventKind::exit_requested);
-    EXPECT_TRUE(service->forgotten().empty());
+    EXPECT_TRUE(forget_requests().empty());
     bridge::on_run_event(*app, desktop::RunEventKind::exit);
-    EXPECT_EQ(service->forgotten(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(forget_requests(), (std::vector<std::string>{"a", "b", "c"}));
+    const std::chrono::milliseconds bound = bridge::exit_forget_bound;
+    EXPECT_EQ(held->all(), (std::vector<std::chrono::milliseconds>{bound, bound, bound}));
+    EXPECT_TRUE(bridge::take_pending_conversations().empty());
 }
 
 TEST_F(Bridge, ExitForgettingIsBoundedWhenTheServiceHangs) {
+    auto held = std::make_shared<ManualClock>();
+    bridge::set_service_env({platform::pipe::unix_connector(), held});
     service->script("forget", {{{"hang", true}}});
-    bridge::record_conversation("stuck");
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(bridge::forget_conversations_blocking(runtime, 200ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
-    bridge::cancel_signal().raise_all();
+    bridge::record_conversation("a");
+    bridge::record_conversation("b");
+    auto quit = std::async(std::launch::async, [&] { bridge::on_run_event(*app, desktop::RunEventKind::exit); });
+    ASSERT_TRUE(eventually([&] { return held->waiting() == 1 && !forget_requests().empty(); }));
+    EXPECT_EQ(quit.wait_for(50ms), std::future_status::timeout);  // the hung call holds quit until its bound
+    held->release();                                                // the first call's bound runs out
+    ASSERT_EQ(quit.wait_for(5s), std::future_status::ready);
+    // The hung service is not asked again for the next id: quit waited for one bound, not one per id.
+    EXPECT_EQ(forget_requests(), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(held->all().size(), 1u);
+    EXPECT_TRUE(bridge::take_pending_conversations().empty());
 }
 
 TEST_F(Bridge, SecondStartShowsTheMainWindow) {

@@ -49,6 +49,20 @@ TEST(RegQueryDword, ThroughTheStandInTool) {
     EXPECT_EQ(reg_query_dword("HKCU\\Software\\Nowhere", "Flag"), std::nullopt);
 }
 
+TEST(RunRegExe, StandInListsAWholeKey) {
+    test::StandInWindows windows({{"HKLM\\Software\\X", "Name", "REG_SZ", "Demo PC"},
+                                  {"HKLM\\Software\\X", "Flag", "REG_DWORD", "0x1"},
+                                  {"HKLM\\Software\\X\\Sub", "A", "REG_SZ", "a"},
+                                  {"HKLM\\Software\\X\\Sub\\Deeper", "B", "REG_SZ", "b"},
+                                  {"HKLM\\Software\\XY", "C", "REG_SZ", "c"}});
+    EXPECT_EQ(run_reg_exe({"query", "HKLM\\Software\\X"}),
+              "\r\nHKEY_LOCAL_MACHINE\\Software\\X\r\n"
+              "    Name    REG_SZ    Demo PC\r\n"
+              "    Flag    REG_DWORD    0x1\r\n"
+              "\r\nHKEY_LOCAL_MACHINE\\Software\\X\\Sub\r\n\r\n");
+    EXPECT_EQ(run_reg_exe({"query", "HKLM\\Software\\Nowhere"}), std::nullopt);
+}
+
 TEST(RegQueryDword, FailingToolReadsAsNothing) {
     test::TempDir root;
     std::filesystem::create_directories(root.path() / "System32");

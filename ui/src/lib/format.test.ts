@@ -20,10 +20,17 @@ test.each([
   expect(formatDate(new Date(2026, 2, 3, 12), TABLES[code]).replace(/\s/g, ' ')).toBe(text);
 });
 
-test('file sizes use the table units and decimal separator', () => {
-  expect(formatBytes(512, TABLES.en)).toBe('512 bytes');
-  expect(formatBytes(1536, TABLES.de)).toBe('1,5 KB');
-  expect(formatBytes(5 * 1024 ** 3, TABLES.ru)).toBe('5 ГБ');
+test.each([
+  ['en', 0, '1 KB'],
+  ['en', 512, '1 KB'],
+  ['en', 1536, '2 KB'],
+  ['en', 1024 ** 2 - 1, '1,024 KB'],
+  ['de', 5.5 * 1024 ** 2, '5,5 MB'],
+  ['en', 12.34 * 1024 ** 2, '12 MB'],
+  ['en', 9.96 * 1024 ** 3, '10 GB'],
+  ['ru', 5 * 1024 ** 3, '5 ГБ']
+] as const)('%s file size of %d bytes', (code, bytes, text) => {
+  expect(formatBytes(bytes, TABLES[code])).toBe(text);
 });
 
 test('days near now are named', () => {

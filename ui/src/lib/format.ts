@@ -24,16 +24,21 @@ export function formatDay(when: Date | string | number, now: Date, table: String
   return formatDate(d, table);
 }
 
-/** A file size in the table's units, one decimal from KB up. */
+/** A file size: KB below 1 MiB (at least 1), MB below 1 GiB, else GB; one decimal only for MB and GB below 10. */
 export function formatBytes(bytes: number, table: Strings): string {
   const units = table.recover.units;
-  let value = Math.max(0, bytes);
-  let unit = 0;
-  while (value >= 1024 && unit < units.length - 1) {
-    value /= 1024;
-    unit++;
+  const size = Math.max(0, Number.isFinite(bytes) ? bytes : 0);
+  let unit = 1;
+  let value = size / 1024;
+  if (size >= 1024 ** 3) {
+    unit = 3;
+    value = size / 1024 ** 3;
+  } else if (size >= 1024 ** 2) {
+    unit = 2;
+    value = size / 1024 ** 2;
   }
-  const digits = unit === 0 ? 0 : 1;
+  const digits = unit > 1 && value < 10 ? 1 : 0;
+  if (unit === 1) value = Math.max(1, Math.round(value));
   const text = new Intl.NumberFormat(table.locale, { maximumFractionDigits: digits }).format(value);
   return text + ' ' + units[unit];
 }

@@ -200,7 +200,7 @@ export function escalateRun(shell: Shell, run: RunState): void {
   shell.deps.store.set(KEYS.tellUsed, '1');
   shell.tellUsed = true;
   if (!shell.online && shell.signInWanted) {
-    shell.goToPage('chat');
+    shell.requestSignIn(() => escalateRun(shell, run));
     return;
   }
   if (shell.online) {
@@ -220,8 +220,8 @@ export function escalateRun(shell: Shell, run: RunState): void {
 
 /** "Do it for me": the assistant carries out the steps the run left to the user. */
 export function startAssist(shell: Shell, run: RunState): void {
-  if (shell.signInWanted && !shell.online) {
-    shell.goToPage('chat');
+  if (shell.signInWanted) {
+    shell.requestSignIn(() => startAssist(shell, run));
     return;
   }
   shell.newConversation(run.result);

@@ -10,6 +10,8 @@ import { pickStartPage, type PageId } from './startpage';
 import { tilesFor, type Flagged } from './fixrules';
 import * as runs from './run.svelte';
 import type { RunState } from './run.svelte';
+import { Updates } from './updates.svelte';
+import { HelperDialog } from './helper.svelte';
 
 export type Json = Record<string, unknown>;
 export type { Flagged, RunState };
@@ -85,6 +87,11 @@ export class Shell {
   lang = $state<Lang>('en');
   appearance = $state<Appearance>('system');
   systemDark = $state(false);
+  // Sign-in dialog, recover screen start query, updates and the helper dialog.
+  signInRequest = $state<{ then: () => void } | null>(null);
+  recoverQuery = $state('');
+  readonly updates: Updates = new Updates(this);
+  readonly helperDialog: HelperDialog = new HelperDialog(() => this.refreshStatus());
 
   readonly deps: ShellDeps;
   readonly runSeq = new Sequence();
@@ -337,7 +344,30 @@ export class Shell {
   closeTour(): void {
     this.deps.store.set(KEYS.tourSeen, '1');
     this.tourOpen = false;
-    if (this.firstLaunch) this.chooseStartPage(true);
+    // Only the tour that greeted a first launch picks the start page; one opened from Settings leaves it be.
+    const first = this.firstLaunch;
+    this.firstLaunch = false;
+    if (first) this.chooseStartPage(true);
+  }
+
+  /** A chat-only action that needs an account: the sign-in dialog first, the action after a successful sign-in. */
+  requestSignIn(then: () => void): void {
+    this.signInRequest = { then };
+  }
+
+  /** The recover screen, searching at once when there is a query (the chat's "Show all"). */
+  openRecover(query = ''): void {
+    if (this.page !== 'fix') this.goToPage('fix');
+    this.phoneView = null;
+    this.recoverQuery = query;
+    this.recoverOpen = true;
+  }
+
+  /** The phone check from the fix page's tile: no phone asked for it, so there is no link (an empty id). */
+  openPhoneCheck(): void {
+    if (this.page !== 'fix') this.goToPage('fix');
+    this.recoverOpen = false;
+    this.phoneView = { id: '' };
   }
 
   startRun(params: Json, inChat?: boolean, displayText?: string): Promise<RunState | null> {
@@ -539,7 +569,7 @@ export class Shell {
     add('tray-fix', (p) => this.onTrayFix(p));
     add('tray-open', () => this.onTrayOpen());
     add('window-closed', () => this.newChat());
-    add('uninstall-request', () => {});
+    add('uninstall-request', () => this.helperDialog.show('uninstall'));
   }
 
   #startTimers(): void {

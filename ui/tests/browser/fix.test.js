@@ -30,7 +30,7 @@ const runCalls = async (p) => (await p.calls()).filter((c) => c.cmd === 'run').m
 test('a digit key starts its tile; the run view shows progress, then the result, and undo puts it back', async () => {
   const p = await open({ answers: { run: { __hold: true } } });
   await ready(p);
-  assert.equal(await p.page.locator('[data-tile]').count(), 7, 'six tiles and the speed tile');
+  assert.equal(await p.page.locator('[data-tile]').count(), 9, 'six tiles, then speed, recover and phone');
   await p.page.keyboard.press('7');
   await p.page.keyboard.press('2');
   await settle(p, async () => (await heading(p)) === 'Looking for what slows the computer down…', 'working title');

@@ -105,6 +105,7 @@ function installMock(script) {
   }
   w.__emit = (event, payload) => (listeners[event] ?? []).forEach((h) => h({ event, payload }));
   w.__answers = answers;
+  w.__failures = failures;
   w.__TINKERLY_IPC__ = {
     Channel,
     invoke(cmd, args = {}) {
@@ -112,7 +113,7 @@ function installMock(script) {
       const plain = {};
       for (const [k, v] of Object.entries(args)) plain[k] = v instanceof Channel ? '[channel]' : v;
       calls.push({ cmd, args: JSON.parse(JSON.stringify(plain)) });
-      if (cmd in failures) return Promise.reject(failures[cmd]);
+      if (cmd in w.__failures) return Promise.reject(w.__failures[cmd]);
       const a = w.__answers[cmd];
       if (a && a.__hold) {
         // The test answers later through window.__held[i] (args with the live channel, resolve, reject).

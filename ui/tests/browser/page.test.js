@@ -74,7 +74,7 @@ for (const [name, storage, status, page, focusFlag] of [
     await settle(p, async () => (await p.names()).includes('history'), 'history');
     if (name === 'first launch') {
       assert.equal(await p.page.locator('[role=dialog]').count(), 1);
-      await p.page.locator('[data-tour-finish]').click();
+      await p.page.locator('[data-skip]').click();
     }
     await settle(p, async () => (await p.page.locator('[aria-current=page]').getAttribute('data-page')) === page, page);
     if (focusFlag)
