@@ -74,7 +74,9 @@ with tempfile.TemporaryDirectory() as tmp:
         window = wait_for(main_window, 30)
         check(window is not None, "main window is on the display")
         time.sleep(3)  # the page's start-up calls
-        click(window, 340, 405)  # "Skip" in the welcome dialog
+        # The welcome tour of a first start closes with Esc (no automation runs yet, so Esc takes nothing back).
+        subprocess.run(["xdotool", "windowfocus", "--sync", window])
+        subprocess.run(["xdotool", "key", "--window", window, "Escape"])
         time.sleep(1)
         click(window, 90, 59)  # "Fix a problem"
         time.sleep(1)
