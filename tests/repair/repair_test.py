@@ -31,9 +31,24 @@ def wait_for(condition, seconds):
     return None
 
 
+def tinkerly_windows():
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tinkerly$"], capture_output=True, text=True).stdout.split()
+
+
 def main_window():
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tinkerly$"], capture_output=True, text=True).stdout.split()
+    out = tinkerly_windows()
     return out[0] if out else None
+
+
+def banner_shown(main):
+    # The banner is the second window titled Tinkerly, 620 x 76 pixels.
+    for w in tinkerly_windows():
+        if w == main:
+            continue
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", w], capture_output=True, text=True).stdout
+        if "620x76" in geometry:
+            return True
+    return False
 
 
 def click(window, x, y):
@@ -44,6 +59,16 @@ def click(window, x, y):
 def screenshot(name):
     if shots:
         subprocess.run(["import", "-window", "root", os.path.join(shots, name + ".png")])
+
+
+def status_icon_colour(window, folder):
+    # The round status icon left of the result's title: green for fixed, grey for undone.
+    path = os.path.join(folder, "window.png")
+    subprocess.run(["import", "-window", window, path], check=True)
+    pixel = subprocess.run(["convert", path, "-crop", "1x1+241+73", "-depth", "8", "txt:"], capture_output=True,
+                           text=True).stdout
+    last = pixel.strip().splitlines()[-1] if pixel.strip() else ""  # "0,0: (22,163,74)  #16A34A  srgb(...)"
+    return last.split("#")[1][:6].upper() if "#" in last else ""
 
 
 def ui_results(svc, method):
@@ -83,6 +108,8 @@ with tempfile.TemporaryDirectory() as tmp:
         click(window, 526, 257)  # the Bluetooth tile, marked with the problem dot
         # From here on the mouse stays still: moving it would take back control from the automation.
 
+        check(bool(wait_for(lambda: banner_shown(window), 15)), "the banner shows while the automation works")
+        screenshot("repair-working")
         fixed = wait_for(lambda: len(ui_results(svc, "fix")[1]) >= 3 or None, 30)
         call, results, violations = ui_results(svc, "fix")
         check(call is not None and call["params"].get("category") == "bluetooth" and call["params"].get("ui") is True,
@@ -97,8 +124,10 @@ with tempfile.TemporaryDirectory() as tmp:
                   "act switched Bluetooth on")
             check(act.get("undo", {}).get("on") is False, "act answered its restore record")
         check(not violations, "the app's ui_result lines are well formed")
-        time.sleep(2)
+        check(bool(wait_for(lambda: not banner_shown(window), 15)), "the banner is gone once the repair is done")
+        time.sleep(1)
         screenshot("repair-fixed")
+        check(status_icon_colour(window, tmp) == "16A34A", "the page shows the repair as fixed (green)")
 
         click(window, 947, 182)  # "Undo this change", beside the action
         undone = wait_for(lambda: len(ui_results(svc, "rollback")[1]) >= 2 or None, 30)
@@ -109,6 +138,7 @@ with tempfile.TemporaryDirectory() as tmp:
             check('toggle "Bluetooth" off' in results[1].get("outline", ""), "the simulated switch is off at the end")
         time.sleep(2)
         screenshot("repair-undone")
+        check(status_icon_colour(window, tmp) == "5C5C66", "the page shows the change undone (grey)")
     finally:
         proc.terminate()
         proc.wait(10)
