@@ -109,6 +109,20 @@ TEST_F(ActSession, ComboChoiceByNameAndMissingChoice) {
   EXPECT_EQ(presses("select", "Office LaserJet"), 1);
 }
 
+TEST_F(ActSession, ChoiceInsideTheOpenedComboWins) {
+  // The same name outside the combo comes first in the outline; the item inside the combo is the one pressed.
+  sim->edit([](Model& m) {
+    auto& page = m.settings_pages["printers"]->children;
+    page.insert(page.begin() + 1, node(R"({"type":"listitem","name":"Office LaserJet","selected":false})"));
+  });
+  open("settings", "printers");
+  Json chosen = act(ref_of("list box", "Default printer"), "select", "Office LaserJet");
+  ASSERT_EQ(chosen["change"], "reversible") << chosen;
+  read();
+  EXPECT_NE(outline.find("list box \"Default printer\" collapsed = \"Office LaserJet\""), std::string::npos) << outline;
+  EXPECT_NE(outline.find("item \"Office LaserJet\"\n"), std::string::npos) << outline;  // the outside one, not selected
+}
+
 TEST_F(ActSession, RadioChangeKeepsThePreviousRadio) {
   open("settings", "colors");
   Json dark = act(ref_of("radio", "Dark"));
