@@ -109,6 +109,15 @@ TEST_F(ActSession, ComboChoiceByNameAndMissingChoice) {
   EXPECT_EQ(presses("select", "Office LaserJet"), 1);
 }
 
+// Another system's flows: refused, but as acting ops they start the banner and the watch first.
+TEST_F(ActSession, BluetoothOnShowsTheBannerThenIsRefused) {
+  EXPECT_EQ(op({{"op", "bluetooth_on"}}), (Json{{"ok", false}, {"error", "not_supported"}, {"message", "Only on a Mac."}}));
+  EXPECT_EQ(banners_opened.load(), 1);
+  EXPECT_EQ(watches.load(), 1);
+  EXPECT_EQ(op({{"op", "grant"}, {"device", "nope"}})["error"], "not_supported");
+  EXPECT_EQ(banners_opened.load(), 1);
+}
+
 TEST_F(ActSession, ChoiceInsideTheOpenedComboWins) {
   // The same name outside the combo comes first in the outline; the item inside the combo is the one pressed.
   sim->edit([](Model& m) {
