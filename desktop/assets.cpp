@@ -48,4 +48,31 @@ std::string content_security_policy(const AssetTable& assets) {
     return policy;
 }
 
+std::string fill_nonce(std::string html, std::string_view nonce) {
+    for (auto at = html.find(kNoncePlaceholder); at != std::string::npos; at = html.find(kNoncePlaceholder, at + nonce.size()))
+        html.replace(at, kNoncePlaceholder.size(), nonce);
+    return html;
+}
+
+std::string policy_with_nonce(std::string_view policy, std::string_view nonce) {
+    std::string out;
+    bool added = false;
+    while (!policy.empty()) {
+        auto end = policy.find(';');
+        std::string_view directive = policy.substr(0, end);
+        policy = end == std::string_view::npos ? std::string_view{} : policy.substr(end + 1);
+        if (!out.empty()) out += ';';
+        out += directive;
+        auto name = directive.substr(directive.find_first_not_of(' '));
+        if (name == "style-src" || name.starts_with("style-src ")) {
+            out += " 'nonce-";
+            out += nonce;
+            out += "'";
+            added = true;
+        }
+    }
+    if (!added) out += std::string(out.empty() ? "" : "; ") + "style-src 'nonce-" + std::string(nonce) + "'";
+    return out;
+}
+
 }  // namespace tinkerly::desktop

@@ -56,4 +56,13 @@ AssetTable embedded_assets();
 // The web view's content-security policy with the table's hashes added.
 std::string content_security_policy(const AssetTable& assets);
 
+// What an embedded page writes as the nonce of its inline style; the asset server puts a fresh nonce in its place.
+inline constexpr std::string_view kNoncePlaceholder = "__TINKERLY_NONCE__";
+
+// An HTML page with every nonce placeholder replaced by `nonce`.
+std::string fill_nonce(std::string html, std::string_view nonce);
+
+// `policy` with `nonce` allowed for inline styles, added to its style-src directive.
+std::string policy_with_nonce(std::string_view policy, std::string_view nonce);
+
 }  // namespace tinkerly::desktop

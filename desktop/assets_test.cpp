@@ -60,5 +60,14 @@ TEST_F(AssetTableTest, PolicyKeepsDirectiveOrderAndAddsHashes) {
               "style-src-attr 'unsafe-inline'; script-src 'self' 'sha256-abc='; style-src 'self'");
 }
 
+TEST(Nonce, FillsEveryPlaceholderAndAllowsItForStylesOnly) {
+    EXPECT_EQ(fill_nonce("<style nonce=\"__TINKERLY_NONCE__\">a</style><style nonce=\"__TINKERLY_NONCE__\">", "n1"),
+              "<style nonce=\"n1\">a</style><style nonce=\"n1\">");
+    EXPECT_EQ(fill_nonce("<p>no placeholder</p>", "n1"), "<p>no placeholder</p>");
+    EXPECT_EQ(policy_with_nonce("default-src 'self'; style-src-attr 'unsafe-inline'; script-src 'self'; style-src 'self' 'sha256-x='", "n1"),
+              "default-src 'self'; style-src-attr 'unsafe-inline'; script-src 'self'; style-src 'self' 'sha256-x=' 'nonce-n1'");
+    EXPECT_EQ(policy_with_nonce("default-src 'self'", "n1"), "default-src 'self'; style-src 'nonce-n1'");
+}
+
 }  // namespace
 }  // namespace tinkerly::desktop

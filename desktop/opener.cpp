@@ -70,11 +70,17 @@ std::expected<void, std::string> open_url(std::string_view url) {
     return platform::spawn_detached("/usr/bin/xdg-open", {std::string(url)});
 }
 
-std::expected<void, std::string> reveal_item_in_dir(const std::filesystem::path& path) {
+std::expected<std::filesystem::path, std::string> folder_to_reveal(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return std::unexpected("file not found: " + path.string());
     // The folder is opened; file managers that can select the file are not assumed.
-    return platform::spawn_detached("/usr/bin/xdg-open", {path.parent_path().string()});
+    return path.parent_path();
+}
+
+std::expected<void, std::string> reveal_item_in_dir(const std::filesystem::path& path) {
+    auto folder = folder_to_reveal(path);
+    if (!folder) return std::unexpected(folder.error());
+    return platform::spawn_detached("/usr/bin/xdg-open", {folder->string()});
 }
 
 }  // namespace tinkerly::desktop

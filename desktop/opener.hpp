@@ -17,4 +17,7 @@ std::expected<void, std::string> open_url(std::string_view url);
 // Shows the file in its folder in the file manager.
 std::expected<void, std::string> reveal_item_in_dir(const std::filesystem::path& path);
 
+// The folder that revealing `path` opens: the file's own folder, when the file exists.
+std::expected<std::filesystem::path, std::string> folder_to_reveal(const std::filesystem::path& path);
+
 }  // namespace tinkerly::desktop

@@ -17,5 +17,17 @@ TEST(EmbeddedAssets, HoldThePageAndItsInlineScriptHash) {
     EXPECT_FALSE(assets.script_hashes().empty());
 }
 
+TEST(EmbeddedAssets, OverlayCarriesOneInlineStyleMarkedForTheNonce) {
+    AssetTable assets = embedded_assets();
+    const EmbeddedAsset* overlay = assets.resolve("/overlay.html");
+    ASSERT_NE(overlay, nullptr);
+    auto html = decode_asset(*overlay).value();
+    const std::string marked = "<style nonce=\"" + std::string(kNoncePlaceholder) + "\">";
+    EXPECT_NE(html.find(marked), std::string::npos);
+    EXPECT_EQ(html.find("<style", html.find(marked) + 1), std::string::npos);
+    EXPECT_EQ(html.find("stylesheet"), std::string::npos);
+    EXPECT_EQ(assets.resolve("/overlay.css"), nullptr);
+}
+
 }  // namespace
 }  // namespace tinkerly::desktop

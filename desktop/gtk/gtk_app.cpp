@@ -95,6 +95,7 @@ private:
     void answer(const std::string& label, std::uint64_t id, bool ok, const Json& value,
                 const std::map<std::uint64_t, std::uint64_t>& counts = {});
     std::expected<GtkPageWindow*, std::string> add_window(const WindowOptions& options, bool with_ipc);
+    void reveal_folder(const std::string& label, std::uint64_t id, const std::filesystem::path& folder);
 
     AppConfig config_;
     CommandHandler handler_;
@@ -594,7 +595,10 @@ void GtkApp::serve_asset(WebKitURISchemeRequest* request) {
         webkit_uri_scheme_request_finish_error(request, error.get());
         return;
     }
-    auto* text = new std::string(std::move(*body));
+    // Every page gets its own nonce for the inline style it marks with the placeholder.
+    const bool html = std::string_view(asset->mime_type).starts_with("text/html");
+    const std::string nonce = html ? random_token() : std::string();
+    auto* text = new std::string(html ? fill_nonce(std::move(*body), nonce) : std::move(*body));
     GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
                                                [](gpointer p) { delete static_cast<std::string*>(p); }, text);
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
@@ -602,11 +606,44 @@ void GtkApp::serve_asset(WebKitURISchemeRequest* request) {
     GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), gint64(text->size())));
     webkit_uri_scheme_response_set_content_type(response.get(), asset->mime_type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Security-Policy", config_.content_security_policy.c_str());
+    const std::string policy = html ? policy_with_nonce(config_.content_security_policy, nonce) : config_.content_security_policy;
+    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
     soup_message_headers_append(headers, "Content-Type", asset->mime_type);
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// xdg-open tells that it found no way to show a folder only by its exit status, so the answer waits for it
+// (on the event loop, never blocking it) and the page can say that the folder could not be shown.
+void GtkApp::reveal_folder(const std::string& label, std::uint64_t id, const std::filesystem::path& folder) {
+    GError* raw_error = nullptr;
+    GObjectPtr<GSubprocess> opener(g_subprocess_new(
+        GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE), &raw_error,
+        "/usr/bin/xdg-open", folder.c_str(), nullptr));
+    if (!opener) {
+        GErrorPtr error(raw_error);
+        answer(label, id, false, Json(error ? error->message : "the file manager could not be started"));
+        return;
+    }
+    struct Pending {
+        std::weak_ptr<GtkApp> app;
+        std::string label;
+        std::uint64_t id;
+    };
+    auto* pending = new Pending{weak_from_this(), label, id};
+    g_subprocess_wait_check_async(
+        opener.get(), nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Pending> done(static_cast<Pending*>(data));
+            GError* raw = nullptr;
+            bool shown = g_subprocess_wait_check_finish(G_SUBPROCESS(source), result, &raw);
+            GErrorPtr error(raw);
+            if (auto app = done->app.lock())
+                app->answer(done->label, done->id, shown,
+                            shown ? Json(nullptr) : Json(error ? error->message : "the folder could not be shown"));
+        },
+        pending);
 }
 
 void GtkApp::answer(const std::string& label, std::uint64_t id, bool ok, const Json& value,
@@ -706,8 +743,8 @@ void GtkApp::handle_plugin(GtkPageWindow& window, const IpcRequest& request) {
         auto opened = open_url(text_arg("url"));
         opened ? ok(nullptr) : fail(opened.error());
     } else if (op == "plugin:opener|reveal_item_in_dir") {
-        auto shown = reveal_item_in_dir(text_arg("path"));
-        shown ? ok(nullptr) : fail(shown.error());
+        auto folder = folder_to_reveal(text_arg("path"));
+        folder ? reveal_folder(window.label(), request.id, *folder) : fail(folder.error());
     } else {
         fail(op.substr(7) + " not allowed");
     }

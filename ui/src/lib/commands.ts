@@ -168,7 +168,16 @@ export const framework = {
     if (granted) await logged('plugin:notification|notify', { title, body });
   },
   openUrl: (url: string) => logged('plugin:opener|open_url', { url }),
-  revealFile: (path: string) => logged('plugin:opener|reveal_item_in_dir', { path })
+  /** True once the file manager shows the file; false when the opener failed. */
+  revealFile: async (path: string): Promise<boolean> => {
+    try {
+      await invoke('plugin:opener|reveal_item_in_dir', { path });
+      return true;
+    } catch (err) {
+      if (err !== NOT_CONNECTED) console.warn(`reveal failed: ${errorText(err)}`);
+      return false;
+    }
+  }
 };
 
 /** Subscribes to a core event for the window's life; outside the application nothing is delivered. */

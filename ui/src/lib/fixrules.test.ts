@@ -13,8 +13,9 @@ describe('tiles and flagged problems', () => {
     ['windows', undefined, ['internet', 'slow', 'audio', 'printer', 'pointer', 'bluetooth']],
     ['linux', undefined, ['internet']],
     ['ios', undefined, ['internet', 'storage', 'battery', 'computer']],
-    // the service's list filters and orders; ids the system has no tile for are dropped
-    ['windows', ['audio', 'internet', 'camera'], ['audio', 'internet']]
+    // the service's list filters but the system's order stays; ids the system has no tile for are dropped
+    ['windows', ['bluetooth', 'audio', 'internet', 'camera'], ['internet', 'audio', 'bluetooth']],
+    ['windows', [], []]
   ])('%s with categories %j', (os, categories, tiles) => {
     expect(tilesFor(os, categories)).toEqual(tiles);
   });

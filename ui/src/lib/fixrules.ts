@@ -11,11 +11,11 @@ const TILES: Record<string, readonly string[]> = {
   ios: ['internet', 'storage', 'battery', 'computer']
 };
 
-/** The system's tiles; the service's category list, when it sends one, filters them and sets their order. */
+/** The system's tiles; the service's category list, when it sends one, filters them but keeps the system's order. */
 export function tilesFor(os: string, categories?: unknown): string[] {
   const own = TILES[os] ?? TILES.windows;
   if (!Array.isArray(categories)) return [...own];
-  return categories.filter((c): c is string => typeof c === 'string' && own.includes(c));
+  return own.filter((c) => categories.includes(c));
 }
 
 export const CATEGORY_ICONS = new Set([

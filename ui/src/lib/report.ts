@@ -1,5 +1,5 @@
 // The saved report of one run: its file name, the record the PDF writer lays out, and the run's JSON beside it.
-import { core } from './commands';
+import { core, framework } from './commands';
 import { categoryTexts, type Lang, type Strings } from './i18n';
 import { fullWhen, objects, outcomeOf, text, texts, type Json, type RowState } from './runrules';
 import { stripTokens } from './tokens';
@@ -65,3 +65,8 @@ export function saveRunReport(result: Json, lang: Lang, t: Strings): Promise<str
 
 /** The last part of a path, for "Saved to Downloads: …". */
 export const fileName = (path: string) => path.split(/[\\/]/).pop() ?? path;
+
+/** Shows a saved report in the file manager. When that fails, the note to show instead: it failed, and where the file is. */
+export async function revealSaved(path: string, t: Strings): Promise<string | null> {
+  return (await framework.revealFile(path)) ? null : t.tour.tray.failed + ' ' + t.savedTo(fileName(path));
+}

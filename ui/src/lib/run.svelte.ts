@@ -1,6 +1,6 @@
 // One started run as the page follows it, and the operations that start, stop, answer and undo runs.
 import { tick } from 'svelte';
-import { core, framework } from './commands';
+import { core } from './commands';
 import { categoryTexts, tableFor } from './i18n';
 import { KEYS } from './storage';
 import type { Shell } from './shell.svelte';
@@ -100,7 +100,8 @@ export async function startRun(shell: Shell, params: Json, inChat?: boolean, dis
     shell.runView = run;
     shell.recoverOpen = false;
     shell.phoneView = null;
-    if (shell.page !== 'fix') shell.goToPage('fix', true);
+    // Starting a run counts as the user's own page change.
+    if (shell.page !== 'fix') shell.goToPage('fix');
     shell.answerField = { text: '', show: false };
     void tick().then(() => shell.deps.focusHeading?.());
   }
@@ -279,6 +280,3 @@ export async function saveReport(shell: Shell, run: RunState): Promise<void> {
   }
 }
 
-export function revealSaved(path: string): void {
-  void framework.revealFile(path);
-}

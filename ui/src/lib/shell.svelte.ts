@@ -96,6 +96,7 @@ export class Shell {
   readonly deps: ShellDeps;
   readonly runSeq = new Sequence();
   #firstCheckStarted = false;
+  #statusTaken = false;
   #timers: unknown[] = [];
   #unlisten: Array<() => void> = [];
   #hidden = false;
@@ -197,7 +198,12 @@ export class Shell {
       this.helper = 'none';
       return;
     }
-    const st = isObj(s) ? s : {};
+    this.#takeStatus(isObj(s) ? s : {});
+  }
+
+  /** A full status answer: everything the page keeps from it, and the first check once it first succeeds. */
+  #takeStatus(st: Json): void {
+    this.#statusTaken = true;
     this.online = st.online === true;
     this.testBuild = st.test_build === true;
     this.#takeAssistant(st);
@@ -214,15 +220,22 @@ export class Shell {
 
   async refreshStatusLight(): Promise<void> {
     if (!this.ready || this.activeRun) return;
+    let s: unknown;
     try {
-      const s = await core.status();
-      const st = isObj(s) ? s : {};
-      this.online = st.online === true;
-      this.#takeAssistant(st);
-      if (isObj(st.account) || st.account === null) this.account = st.account as Json | null;
-    } catch {
+      s = await core.status();
+    } catch (err) {
       this.online = false;
+      // A call ended by the cancel of a stopped search or run says nothing about the service.
+      if (err !== 'cancelled') this.helper = 'none';
+      return;
     }
+    const st = isObj(s) ? s : {};
+    // A service that started after the page: its first answer brings the flagged list and the first check.
+    if (!this.#statusTaken) return this.#takeStatus(st);
+    this.online = st.online === true;
+    this.#takeAssistant(st);
+    if (isObj(st.account) || st.account === null) this.account = st.account as Json | null;
+    this.helper = 'pipe';
   }
 
   #takeAssistant(st: Json): void {
@@ -258,12 +271,16 @@ export class Shell {
     );
   }
 
+  /** The user is in the middle of something: a run, a chat, or a run that settled less than a minute ago. */
+  #busyWithPage(): boolean {
+    if (this.activeRun) return true;
+    if (this.page === 'chat' && this.turns.length > 0) return true;
+    return this.deps.now() - lastRunSettledAt() < 60_000;
+  }
+
   chooseStartPage(first: boolean): void {
     if (this.activeRun) return;
-    if (!first && this.ready) {
-      if (this.page === 'chat' && this.turns.length > 0) return;
-      if (this.deps.now() - lastRunSettledAt() < 60_000) return;
-    }
+    if (!first && this.ready && this.#busyWithPage()) return;
     const pick = pickStartPage({
       first,
       chatAvailable: this.chatAvailable,
@@ -282,7 +299,7 @@ export class Shell {
     this.phoneView = null;
     if (page === 'fix') {
       this.recoverOpen = false;
-      if (this.runView && this.runView !== this.activeRun) this.runView = null;
+      if (this.runView && !this.runView.active) this.runView = null;
     }
     if (page === 'settings') void this.refreshSettings();
     if (changed && this.ready && !automatic) this.deps.store.set(KEYS.lastPage, page);
@@ -298,7 +315,7 @@ export class Shell {
 
   showFlagged(automatic = false): void {
     if (this.flagged.length === 0) return;
-    const finishedRun = !!this.runView && this.runView !== this.activeRun;
+    const finishedRun = !!this.runView && !this.runView.active;
     if (this.page !== 'fix' || finishedRun) this.goToPage('fix', automatic);
     void tick().then(() => this.deps.focusFirstFlagged?.());
   }
@@ -540,7 +557,7 @@ export class Shell {
   }
 
   onTrayOpen(): void {
-    this.showFlagged();
+    if (!this.#busyWithPage()) this.showFlagged();
     void this.refreshStatusLight();
   }
 

@@ -212,6 +212,44 @@ describe('start-up', () => {
     await flush();
     expect(shell.page).toBe('fix');
   });
+
+  test('the tray icon soon after a run keeps its result on screen; a minute later it shows the flagged problem', async () => {
+    ipc.answers.run = { status: 'needs_user', needs_user: { kind: 'confirm_close_app', prompt: 'Close it?' } };
+    const { shell } = makeShell({ 'tinkerly.tourSeen': '1', 'tinkerly.lastPage': 'fix' });
+    await shell.start();
+    await flush();
+    const run = await shell.startRun({ category: 'slow' });
+    ipc.emit('service-event', { event: 'flagged', category: 'audio', root_cause: 'mute', title: 'Muted', summary: 'Muted' });
+    time += 59_000;
+    ipc.emit('tray-open', null);
+    await flush();
+    expect(shell.runView).toBe(run);
+    time += 2_000;
+    ipc.emit('tray-open', null);
+    await flush();
+    expect(shell.runView).toBeNull();
+    expect(shell.page).toBe('fix');
+  });
+
+  test('the status line learns from every status call whether the service answers; the first answer loads the rest', async () => {
+    ipc.failures = { status: 'Tinkerly service is not running' };
+    const { shell } = makeShell({ 'tinkerly.tourSeen': '1' });
+    await shell.start();
+    await flush();
+    expect(shell.helper).toBe('none');
+    delete ipc.failures.status;
+    ipc.answers.status = status({ flagged: [{ category: 'audio', root_cause: 'mute', title: 'Muted', summary: 'Muted' }], categories: ['audio', 'internet'] });
+    await shell.refreshStatusLight();
+    await flush();
+    expect(shell.helper).toBe('pipe');
+    expect(shell.flagged).toHaveLength(1);
+    expect(shell.tiles).toEqual(['internet', 'audio']);
+    expect(ipc.names().filter((n) => n === 'first_scan')).toHaveLength(1);
+    ipc.failures = { status: 'Tinkerly service is not running' };
+    await shell.refreshStatusLight();
+    expect(shell.helper).toBe('none');
+    expect(shell.flagged).toHaveLength(1);
+  });
 });
 
 describe('events', () => {

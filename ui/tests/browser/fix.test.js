@@ -161,7 +161,7 @@ test('steps for the user with assist: the assist block and numbered steps, no he
   await p.page.locator('[data-tile=pointer]').click();
   await settle(p, async () => (await heading(p)) === 'The touchpad is switched off in Settings.', 'summary as heading');
   assert.equal(await p.page.locator('.hero').count(), 0);
-  assert.equal(await p.page.getByRole('button', { name: 'Do it for me' }).count(), 1);
+  assert.equal(await p.page.getByRole('button', { name: 'Let Tinkerly do it' }).count(), 1);
   assert.deepEqual(await p.page.locator('li[data-state=step]').allInnerTexts(), ['1\nOpen Settings.', '2\nTurn on the touchpad.']);
   assert.equal(await p.page.locator('li[data-state=step] svg.icon').count(), 1, 'the settings picture');
   assert.deepEqual(await p.clean(), []);

@@ -3,7 +3,7 @@
 import { createServer } from 'node:http';
 import { readFile, mkdtemp, rm } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
-import { createHash } from 'node:crypto';
+import { createHash, randomBytes } from 'node:crypto';
 import { join, dirname, extname, normalize } from 'node:path';
 import { tmpdir } from 'node:os';
 import { fileURLToPath } from 'node:url';
@@ -16,6 +16,8 @@ const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
   '.json': 'application/json', '.png': 'image/png', '.woff2': 'font/woff2', '.txt': 'text/plain; charset=utf-8'
 };
+
+const NONCE_PLACEHOLDER = '__TINKERLY_NONCE__';
 
 /** The policy of the application window, with hashes for the inline scripts of this document. */
 export function cspFor(html) {
@@ -37,9 +39,14 @@ export async function serveBuild() {
     if (path.endsWith('/')) path += 'index.html';
     let file = join(BUILD, path);
     if (!file.startsWith(BUILD) || !existsSync(file)) file = join(BUILD, 'index.html');
-    const body = await readFile(file);
+    let body = await readFile(file);
     const headers = { 'content-type': TYPES[extname(file)] ?? 'application/octet-stream' };
-    if (file.endsWith('.html')) headers['content-security-policy'] = cspFor(body.toString('utf8'));
+    if (file.endsWith('.html')) {
+      // As the application's asset server does: a fresh nonce in place of the placeholder, allowed for styles.
+      const nonce = randomBytes(16).toString('hex');
+      body = Buffer.from(body.toString('utf8').replaceAll(NONCE_PLACEHOLDER, nonce));
+      headers['content-security-policy'] = cspFor(body.toString('utf8')) + ` 'nonce-${nonce}'`;
+    }
     res.writeHead(200, headers);
     res.end(body);
   });

@@ -185,6 +185,10 @@ for (const [name, init, shown] of [
     await page.goto(server.origin + '/overlay.html');
     assert.equal(await page.locator('#t').innerText(), shown);
     assert.equal(await page.locator('#t b').count(), 0);
+    // One inline style, allowed by the nonce the server put in; no stylesheet to fetch.
+    assert.equal(await page.locator('style[nonce]').count(), 1);
+    assert.equal(await page.locator('link[rel=stylesheet]').count(), 0);
+    assert.equal(await page.locator('#t').evaluate((e) => getComputedStyle(e).borderRadius), '14px');
     assert.deepEqual(problems, []);
     await page.close();
   });

@@ -71,13 +71,13 @@ test('Settings signs in through the browser to done; a second attempt expires', 
   await p.page.close();
 });
 
-test('"Do it for me" without an account: the sign-in dialog, then the assistant goes on', async () => {
+test('"Let Tinkerly do it" without an account: the sign-in dialog, then the assistant goes on', async () => {
   const needsUser = { run_id: '2026-03-01T09:15:00Z-1', category: 'printer', status: 'needs_user', assist: true, needs_user: null,
     summary: 'The printer needs paper.', findings: [], actions: [], steps_for_user: ['Put paper in the tray.'] };
   const p = await open({ answers: { run: needsUser, status: { ...STATUS, assistant: 'sign_in_required' }, sign_in: SIGN_IN, sign_in_poll: { status: 'done' } } });
   await ready(p);
   await p.page.locator('[data-tile=printer]').click();
-  await p.page.getByRole('button', { name: 'Do it for me' }).click();
+  await p.page.getByRole('button', { name: 'Let Tinkerly do it' }).click();
   const dialog = p.page.locator('[data-signin-dialog]');
   await settle(p, async () => (await dialog.count()) === 1, 'dialog');
   assert.equal(await dialog.getByRole('heading').innerText(), 'Sign in to use Ask Tinkerly');
@@ -91,7 +91,7 @@ test('"Do it for me" without an account: the sign-in dialog, then the assistant 
   await settle(p, async () => (await dialog.count()) === 0, 'dialog closed by Escape');
   assert.equal((await calls(p, 'run')).length, 1, 'the action was dropped');
 
-  await p.page.getByRole('button', { name: 'Do it for me' }).click();
+  await p.page.getByRole('button', { name: 'Let Tinkerly do it' }).click();
   await answer(p, 'status', STATUS);
   await answer(p, 'run', { ...needsUser, status: 'fixed', category: 'freeform', summary: 'Done.' });
   await dialog.getByRole('button', { name: 'Sign in' }).click();
@@ -199,7 +199,7 @@ test('the tour without the optional steps; a failed promotion shows the manual w
       assert.equal(await p.page.evaluate(() => !!document.activeElement?.closest('[role=dialog]')), true);
     }
     if (kind === 'brightness') {
-      await dialog.getByRole('button', { name: 'No', exact: true }).click();
+      await dialog.getByRole('button', { name: 'No, leave it', exact: true }).click();
       return false;
     }
     if (kind === 'tray') {
