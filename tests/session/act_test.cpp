@@ -65,6 +65,25 @@ TEST_F(ActSession, RefusalsBeforeThePress) {
   EXPECT_EQ(presses("set_value", ""), 1);
 }
 
+TEST_F(ActSession, ReadOnlyRouterPagesOnlyNavigate) {
+  Json opened = op({{"op", "open"}, {"app", "chrome"}, {"page", "router:192.168.1.1"}, {"read_only", true}});
+  ASSERT_EQ(opened["ok"], true) << opened;
+  outline = opened["outline"];
+  sim->set_call_log(true);
+  auto refused = [](const std::string& name) {
+    return Json{{"ok", false},
+                {"error", "read_only"},
+                {"message", "Tinkerly only reads the router's pages here: it never presses \"" + name + "\"."}};
+  };
+  EXPECT_EQ(act(ref_of("button", "Restart router")), refused("Restart router"));
+  EXPECT_EQ(act(ref_of("button", "Log in")), refused("Log in"));
+  EXPECT_EQ(act(ref_of("text field", "Username"), "focus"), refused("Username"));
+  EXPECT_EQ(presses("invoke", "Restart router") + presses("invoke", "Log in"), 0);
+  Json link = act(ref_of("link", "Wireless settings"));
+  EXPECT_EQ(link["ok"], true) << link;
+  EXPECT_EQ(link["change"], "none");  // a browser press with no confirmation is no change
+}
+
 TEST_F(ActSession, PasswordFieldsAreNeverTyped) {
   sim->edit([](Model& m) {
     m.settings_pages["network"]->children.push_back(node(R"({"type":"edit","name":"Wi-Fi key","password":true,"value":"","focusable":true})"));
