@@ -4,4 +4,4 @@ const NAMES: Record<string, string> = { windows: 'Windows', macos: 'macOS', linu
 export const osName = (os: string) => NAMES[os] ?? 'Windows';
 
 /** Passwords and PINs are typed hidden and never shown back in a chat turn. */
-export const secretKind = (kind: string) => kind.includes('password') || kind.endsWith('_pin');
+export const secretKind = (kind: string) => kind.includes('password') || kind.includes('pin');

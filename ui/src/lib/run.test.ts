@@ -222,7 +222,7 @@ describe('run flow', () => {
     const params = ipc.calls.filter((c) => c.cmd === 'run').map((c) => c.args.params);
     expect(params[1]).toEqual({ category: 'printer', text: 'cannot print', conversation_id: 'c1', run_id: 'r1', answer: { confirm_action: 'no' } });
     expect(shell.turns.filter((x) => x.kind === 'user').map((x) => x.text)).toEqual(['No, leave it']);
-    expect((shell.turns.at(-1)!.run as { tone: string }).tone).toBe('calm');
+    expect((shell.turns.at(-1) as { run: { tone: string } }).run.tone).toBe('calm');
   });
 
   test.each<[string, unknown, string, string]>([
@@ -298,6 +298,6 @@ test.each<[string, unknown, string[]]>([
   ipc.answers.run = { status: 'fixed' };
   await answerQuestion(shell, run, 'router_password', 's3cret', true);
   expect(ipc.calls.find((c) => c.cmd === 'router_login')?.args).toEqual({ app: 'edge', page: 'p1', secret: 's3cret' });
-  expect(shell.turns.filter((x) => x.kind !== 'run').map((x) => x.kind + ':' + x.text)).toEqual(turns);
+  expect(shell.turns.filter((x) => x.kind !== 'run').map((x) => x.kind + ':' + (x as { text: string }).text)).toEqual(turns);
   expect(JSON.stringify(ipc.calls.filter((c) => c.cmd === 'run').map((c) => c.args.params))).not.toContain('s3cret');
 });

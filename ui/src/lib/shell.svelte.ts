@@ -10,6 +10,7 @@ import { pickStartPage, type PageId } from './startpage';
 import { tilesFor, type Flagged } from './fixrules';
 import * as runs from './run.svelte';
 import type { RunState } from './run.svelte';
+import { queueMayLeave, type QueuedMessage, type ReportSubject, type Turn } from './chatrules';
 import { Updates } from './updates.svelte';
 import { HelperDialog } from './helper.svelte';
 
@@ -78,9 +79,11 @@ export class Shell {
   versionInfo = $state<unknown>(null);
   effect = $state('');
   history = $state<Json[]>([]);
-  turns = $state<Json[]>([]);
-  queue = $state<string[]>([]);
+  turns = $state<Turn<RunState>[]>([]);
+  queue = $state<QueuedMessage[]>([]);
   conversationId = $state('');
+  chatDraft = $state('');
+  reportSubject = $state<ReportSubject | null>(null);
   phoneView = $state<{ id: string; platform?: string; model?: string; gone?: boolean } | null>(null);
   recoverOpen = $state(false);
   historyFocus = $state<string | null>(null);
@@ -101,6 +104,7 @@ export class Shell {
   #unlisten: Array<() => void> = [];
   #hidden = false;
   #feedbackTimer: unknown = null;
+  #queued = 0;
   readonly timers: { setTimeout: (fn: () => void, ms: number) => unknown; clearTimeout: (h: unknown) => void };
 
   constructor(deps: ShellDeps) {
@@ -411,19 +415,22 @@ export class Shell {
 
   /** Sends the next queued chat message once nothing holds it back; the chat screen fills the queue. */
   sendNextQueued(): void {
-    if (this.activeRun?.active || !this.online || this.queue.length === 0) return;
-    const last = this.turns.at(-1);
-    if (last?.kind === 'run' && isObj((last.run as RunState).result?.needs_user)) return;
+    if (this.queue.length === 0 || !queueMayLeave(this.turns, !!this.activeRun?.active, this.online)) return;
     const [next, ...rest] = this.queue;
     this.queue = rest;
-    this.sendChatText(next, false);
+    this.sendChatText(next.text, false);
+  }
+
+  /** A chat message typed while a run is busy; it leaves after that run has ended. */
+  queueMessage(message: string): void {
+    this.queue.push({ id: ++this.#queued, text: message });
   }
 
   /** A chat message: starts a chat run now, or waits in the queue while a run is active. */
   sendChatText(message: string, fresh: boolean): void {
     if (fresh) this.newConversation();
     if (this.activeRun?.active) {
-      this.queue.push(message);
+      this.queueMessage(message);
       return;
     }
     void this.startRun({ category: 'freeform', text: message, conversation_id: this.conversationId }, true, message);
@@ -432,7 +439,7 @@ export class Shell {
   /** A new conversation, optionally opened by an earlier result the assistant should know about. */
   newConversation(prior?: Json): void {
     this.conversationId = this.#uuid();
-    if (prior) this.turns.push({ kind: 'prior', result: prior });
+    if (prior) this.turns.push({ kind: 'prior', result: prior as Json });
   }
 
   // Flagged problems kept away by the user, and taking that back.
@@ -602,6 +609,6 @@ export class Shell {
 
   #uuid(): string {
     if (this.deps.uuid) return this.deps.uuid();
-    return globalThis.crypto?.randomUUID?.() ?? String(Math.random()).slice(2);
+    return globalThis.crypto?.randomUUID?.() ?? Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
   }
 }

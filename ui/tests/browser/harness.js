@@ -152,6 +152,9 @@ export async function openPage(browser, origin, script = {}, path = '/') {
     if (!u.startsWith(origin) && !u.startsWith('data:') && !u.startsWith('blob:')) problems.push('foreign request: ' + u);
   });
   await page.addInitScript(installMock, script);
+  // Page timers under the test's control (page.clock), for waits the test must not sleep through. The clock
+  // belongs to the whole browser context, so such a test opens its page in a context of its own.
+  if (script.clock) await page.clock.install({ time: script.clock });
   await page.goto(origin + path);
   return {
     page,
@@ -187,3 +190,12 @@ export const BASE_ANSWERS = {
   first_scan: { status: 'healthy' },
   history: []
 };
+
+/** Polls until the predicate holds; fails with what it waited for. */
+export async function settle(p, predicate, what) {
+  for (let i = 0; i < 150; i++) {
+    if (await predicate()) return;
+    await p.page.waitForTimeout(20);
+  }
+  throw new Error('timed out waiting for ' + what);
+}
