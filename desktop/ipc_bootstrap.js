@@ -31,6 +31,9 @@
       if (entry && entry.next < count) return;
     }
     pending.delete(id);
+    // The call is over, so are its channels: keeping them would keep each run's progress handler (and all
+    // it reaches) for the rest of the page's life.
+    for (const channelId of Object.keys(call.answer.counts)) channels.delete(Number(channelId));
     call.answer.ok ? call.resolve(call.answer.value) : call.reject(call.answer.value);
   };
 

@@ -51,3 +51,27 @@ test("rejections carry the error text; events reach their listeners until unlist
   ipc.__event("tray-open", null);
   assert.deepEqual(JSON.parse(JSON.stringify(events)), [{ event: "tray-open", payload: null }]);
 });
+
+test("a settled call lets go of its channels and their handlers", async (t) => {
+  if (typeof globalThis.gc !== "function") return t.skip("needs node --expose-gc");
+  const { ipc } = load();
+  const seen = [];
+  let handler = (m) => seen.push(m);
+  const gone = new WeakRef(handler);
+  let channel = new ipc.Channel(handler);
+  const id = channel.id;
+  const open = new ipc.Channel(() => {});
+  const openHandler = new WeakRef(open.onmessage);
+  const answer = ipc.invoke("run", { onProgress: channel });
+  ipc.invoke("stt_model", { onProgress: open });
+  handler = channel = null;
+  ipc.__channel(id, 0, "a");
+  ipc.__answer(1, true, "done", { [id]: 1 });
+  assert.equal(await answer, "done");
+  ipc.__channel(id, 1, "late");
+  assert.deepEqual(seen, ["a"]);
+  await new Promise((r) => setImmediate(r));
+  globalThis.gc();
+  assert.equal(gone.deref(), undefined, "the settled call's handler is still held");
+  assert.notEqual(openHandler.deref(), undefined, "a pending call's channel must stay");
+});
