@@ -46,16 +46,17 @@ export interface ProgressChannel<T> {
 
 /** A progress channel for one call; messages reach the handler in sending order until it is closed. */
 export function progressChannel<T>(onMessage: (m: T) => void): ProgressChannel<T> {
-  let open = true;
+  // Closing also lets go of the handler, so a channel the framework still holds keeps no finished run alive.
+  let handler: ((m: T) => void) | null = onMessage;
   const deliver = (m: T) => {
-    if (open) onMessage(m);
+    handler?.(m);
   };
   const bridge = ipc();
   const channel = bridge ? new bridge.Channel<T>(deliver) : { onmessage: deliver };
   return {
     channel,
     close() {
-      open = false;
+      handler = null;
     }
   };
 }

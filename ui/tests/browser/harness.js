@@ -105,9 +105,12 @@ function installMock(script) {
   const listeners = {};
   const answers = script.answers ?? {};
   const failures = script.failures ?? {};
+  // Like the framework, the scripted core may hold on to every channel it was given (script.keepChannels).
+  const kept = (w.__keptChannels = []);
   class Channel {
     constructor(onmessage) {
       this.onmessage = onmessage;
+      if (script.keepChannels) kept.push(this);
     }
   }
   w.__emit = (event, payload) => (listeners[event] ?? []).forEach((h) => h({ event, payload }));
