@@ -134,6 +134,21 @@ Result<void> act_job(UiaWorker& worker, const std::string& id, Action action, co
   return a11y_error(code::unsupported_action, std::string(msg::cannot));
 }
 
+Result<void> enter_secret_job(UiaWorker& worker, const std::string& id, const std::string& secret) {
+  auto it = worker.element_map.find(id);
+  if (it == worker.element_map.end()) return a11y_error(code::stale_ref, std::string(msg::stale));
+  auto& os = *worker.os;
+  if (secure_desktop_active(os)) return a11y_error(code::secure_desktop, std::string(msg::secure_desktop));
+  auto& e = *it->second;
+  auto pw = e.current_is_password();
+  if (!pw) return std::unexpected(com_error_to_a11y_error(os, pw.error()));
+  if (!*pw) return a11y_error(code::bad_request, "That is no password field.");
+  auto text = live_pattern(os, e, plat::Pat::Value);
+  if (!text) return std::unexpected(text.error());
+  if (auto w = check_writable(os, **text); !w) return w;
+  return done(os, (*text)->set_value(secret));
+}
+
 Result<void> focus_window_job(UiaWorker& worker, plat::Hwnd hwnd) {
   auto windows = list_top_windows(worker);
   if (!windows) return std::unexpected(windows.error());

@@ -21,6 +21,13 @@ class Backend {
   virtual Result<void> open_target(const Target& target) = 0;
   virtual Result<Element> read_window(AppKind kind) = 0;
   virtual Result<void> act_on_element(std::string_view id, Action action, std::optional<std::string_view> value) = 0;
+  // Types the router password into a live password field (act_on_element refuses every password field). Only
+  // the login op calls it; the secret is never logged or answered.
+  virtual Result<void> enter_secret(std::string_view id, std::string_view secret) {
+    (void)id;
+    (void)secret;
+    return a11y_error(code::not_supported, "This backend can't type a password.");
+  }
   virtual std::optional<std::pair<double, double>> cursor_position() = 0;
   virtual bool escape_pressed() = 0;
   virtual std::vector<std::string> user_names() = 0;

@@ -110,6 +110,11 @@ class WinBackend final : public Backend {
       return act_job(w, id, action, owned);
     });
   }
+  Result<void> enter_secret(std::string_view id, std::string_view secret) override {
+    return request<Result<void>>([id = std::string(id), owned = std::string(secret)](UiaWorker& w) {
+      return enter_secret_job(w, id, owned);
+    });
+  }
   std::optional<std::pair<double, double>> cursor_position() override {
     auto pos = platform_->os().cursor_pos();
     if (!pos) return std::nullopt;

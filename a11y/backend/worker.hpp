@@ -87,6 +87,8 @@ std::vector<std::string> app_name_words(std::string_view app_name);
 
 Result<void> act_job(UiaWorker& worker, const std::string& id, Action action, const std::optional<std::string>& value);
 Result<void> focus_window_job(UiaWorker& worker, plat::Hwnd hwnd);
+// Sets the value of an element that is a live password field, and of nothing else.
+Result<void> enter_secret_job(UiaWorker& worker, const std::string& id, const std::string& secret);
 
 struct LaunchUri {
   std::string uri;

@@ -144,7 +144,7 @@ std::expected<Target, std::string> classify_target(std::string_view /*os_name*/,
       break;
     default: return classify_browser(kind, page);
   }
-  if (SETTINGS_SECRET_PAGE().matches(page)) {
+  if (SETTINGS_SECRET_PAGE().deny_matches(page)) {
     return std::unexpected("Tinkerly does not operate " + std::string(page) +
                            ": passwords, accounts, privacy and security are the user's.");
   }

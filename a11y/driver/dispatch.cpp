@@ -1,20 +1,17 @@
 #include "a11y/driver/dispatch.hpp"
 
+#include "a11y/driver/act.hpp"
+#include "a11y/driver/apply_check.hpp"
 #include "a11y/driver/finish_popups.hpp"
+#include "a11y/driver/login.hpp"
 #include "a11y/driver/protocol.hpp"
 #include "a11y/driver/read_open.hpp"
+#include "a11y/driver/undo.hpp"
 
 namespace tinkerly::a11y {
 namespace {
 
 Json answer(Result<Json> result) { return result ? std::move(*result) : error_reply(std::move(result.error())); }
-
-// Ops whose handlers come with the acting half of the driver.
-Json not_available(std::string_view op) {
-  return error_reply({code::not_supported,
-                      "The \"" + std::string(op) + "\" op is not available in this version of Tinkerly yet: read, "
-                      "open, popups and finish are. Give the user steps instead."});
-}
 
 }  // namespace
 
@@ -32,13 +29,28 @@ Json dispatch_op(Driver& driver, const Json& request) {
     return answer(op_open(driver, text_key(request, "app"), page, value_key(request, "path")));
   }
   if (op == "read") return answer(op_read(driver, flag_key(request, "full")));
+  if (op == "act") {
+    return answer(op_act(driver, text_key(request, "ref"), text_key(request, "action"),
+                         optional_text_key(request, "value"), flag_key(request, "confirmed")));
+  }
+  if (op == "undo") {
+    const Json restore = value_key(request, "restore");
+    auto undone = op_undo(driver, restore);
+    if (undone) return std::move(*undone);
+    auto reply = undo_reply(restore, std::move(undone.error()));
+    if (auto* finished = std::get_if<Json>(&reply)) return std::move(*finished);
+    return error_reply(std::get<A11yError>(std::move(reply)));
+  }
+  if (op == "apply") {
+    return answer(op_apply(driver, text_key(request, "app"), optional_text_key(request, "page"),
+                           value_key(request, "path"), value_key(request, "confirm")));
+  }
+  if (op == "check") return answer(op_check(driver, value_key(request, "restore"), text_key(request, "now")));
+  if (op == "login") return answer(op_login(driver, text_key(request, "secret")));
   if (op == "finish") return op_finish(driver);
   if (op == "popups") return answer(op_popups(driver, text_key(request, "app")));
-  if (op == "grant" || op == "bluetooth_on") {
-    // Both are flows of another operating system.
-    if (driver.os_name != "macos") return error_reply({code::not_supported, "Only on a Mac."});
-  }
-  return not_available(op);
+  // "grant" and "bluetooth_on" are flows of another operating system.
+  return error_reply({code::not_supported, "Only on a Mac."});
 }
 
 }  // namespace tinkerly::a11y

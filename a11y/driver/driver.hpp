@@ -21,6 +21,17 @@ namespace tinkerly::a11y {
 
 inline constexpr std::string_view DRIVER_OS_NAME = "windows";
 
+// A list box whose value a press may change: its ref, its name and the value it showed.
+struct ListBoxContext {
+  std::string ref;
+  std::string name;
+  std::optional<std::string> value;
+  friend bool operator==(const ListBoxContext&, const ListBoxContext&) = default;
+};
+
+// Changes saved with their sheet's Done button that a session remembers at most (the oldest are forgotten).
+inline constexpr std::size_t COMMITTED_CHANGES_LIMIT = 64;
+
 struct Driver {
   Driver(std::unique_ptr<Backend> owned_backend, std::shared_ptr<Clock> time)
       : backend(std::move(owned_backend)), clock(std::move(time)) {
@@ -36,7 +47,7 @@ struct Driver {
   std::optional<Element> snapshot;
   std::optional<std::string> pending_commit;
   std::optional<std::pair<std::string, std::string>> pending_commit_change;
-  std::optional<Json> open_list_box;
+  std::optional<ListBoxContext> open_list_box;
   std::chrono::milliseconds settle_wait{200};
   std::chrono::milliseconds window_wait{10000};
   std::chrono::milliseconds read_wait{3000};

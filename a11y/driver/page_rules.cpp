@@ -25,7 +25,7 @@ std::string ascii_lower(std::string_view s) {
 
 bool any_matches(const Pattern& pattern, const std::vector<std::string>& texts) {
   for (const auto& t : texts) {
-    if (pattern.matches(t)) return true;
+    if (pattern.deny_matches(t)) return true;
   }
   return false;
 }
@@ -79,7 +79,7 @@ bool url_matches_page(std::string_view raw_address, std::string_view page) {
 bool is_browser_target(const Target& target) { return is_browser(target.kind); }
 
 bool private_words_absent(std::string_view title, const std::vector<std::string>& texts) {
-  if (PRIVATE_SETTINGS_WORDS().matches(title)) return false;
+  if (PRIVATE_SETTINGS_WORDS().deny_matches(title)) return false;
   return !any_matches(PRIVATE_SETTINGS_WORDS(), texts);
 }
 
@@ -104,7 +104,7 @@ std::optional<A11yError> check_page_allowed(const std::optional<Target>& target,
                                          "settings. Open it again or give the user steps."};
   }
   if (page.starts_with("router:")) return std::nullopt;
-  if (BROWSER_SECRET_PAGE().matches(*window.link)) return page_not_allowed();
+  if (BROWSER_SECRET_PAGE().deny_matches(*window.link)) return page_not_allowed();
   if (BROWSER_SETTINGS_URL().matches(*window.link)) return std::nullopt;
   if (any_matches(SECRET_WORDS(), selected)) return page_not_allowed();
   return std::nullopt;
@@ -122,13 +122,13 @@ Result<std::optional<Json>> act_gate(const Driver& driver, std::string_view elem
   const bool press = action == Action::Invoke || action == Action::Toggle || action == Action::Select;
   const bool router_page = target_text && target_text->starts_with("router:");
 
-  if (router_page && !read_only && press && ROUTER_DANGER_WORDS().matches(label)) {
+  if (router_page && !read_only && press && ROUTER_DANGER_WORDS().deny_matches(label)) {
     return std::unexpected(A11yError{
         code::denied, "Tinkerly never presses \"" + label +
                           "\" on a router page: only restarting the router and its Wi-Fi channel and password are "
                           "Tinkerly's. Give the user steps if it is needed."});
   }
-  if (press && IRREVERSIBLE_ACTION().matches(label)) {
+  if (press && IRREVERSIBLE_ACTION().deny_matches(label)) {
     return std::unexpected(A11yError{
         code::denied, "Tinkerly never presses \"" + label +
                           "\" in a browser: sending, buying, deleting, signing in or out and the like are the "
@@ -214,14 +214,14 @@ Result<std::optional<Json>> act_gate(const Driver& driver, std::string_view elem
 }
 
 bool is_auth_prompt_text(std::string_view text, bool in_dialog) {
-  if (AUTH_PROMPT_TEXT().matches(trim_white(text))) return true;
+  if (AUTH_PROMPT_TEXT().deny_matches(trim_white(text))) return true;
   return in_dialog && to_lower_full(text).find("touch id") != std::string::npos;
 }
 
 bool element_is_auth_prompt(const Element& element, bool in_dialog, AuthMarks& marks) {
   bool dialog = in_dialog || is_dialog_role(element.role);
   if (element.password) marks.password = true;
-  if (element.kind == ElementKind::Button && UNLOCK_BUTTON().matches(trim_white(element.name))) marks.unlock = true;
+  if (element.kind == ElementKind::Button && UNLOCK_BUTTON().deny_matches(trim_white(element.name))) marks.unlock = true;
   if (is_auth_prompt_text(element.name, dialog)) return true;
   if (element.value && is_auth_prompt_text(*element.value, dialog)) return true;
   for (const auto& child : element.children) {
@@ -242,11 +242,11 @@ A11yError needs_auth_error() {
           "prompt. It stays open for the user."};
 }
 
-bool is_restart_text(std::string_view text) { return RESTART_WORDS().matches(text); }
+bool is_restart_text(std::string_view text) { return RESTART_WORDS().deny_matches(text); }
 bool is_confirm_button_text(std::string_view text) { return CONFIRM_BUTTON().matches(text); }
 bool is_refresh_button_text(std::string_view text) { return REFRESH_BUTTON().matches(text); }
 bool is_irreversible_text(std::string_view text) {
-  return IRREVERSIBLE_ACTION().matches(text) || DISCARD_ACTION().matches(text);
+  return IRREVERSIBLE_ACTION().deny_matches(text) || DISCARD_ACTION().deny_matches(text);
 }
 
 std::optional<std::string> ref_for_id(const RefRegistry& refs, std::string_view id) {

@@ -7,7 +7,7 @@ namespace tinkerly::a11y {
 
 Json SessionManager::a11y_op_blocking(const Json& request) {
   std::lock_guard lock(mutex_);
-  if (!session_) session_ = std::make_unique<Session>(Session{Driver(hooks_.new_backend(), hooks_.clock), nullptr, false});
+  if (!session_) session_ = new_session();
   Session& session = *session_;
   if (!session.watching && is_acting_op(text_key(request, "op")) && session.driver.backend->is_trusted()) {
     auto watching = std::make_shared<std::atomic<bool>>(true);
@@ -21,6 +21,17 @@ Json SessionManager::a11y_op_blocking(const Json& request) {
     if (error != reply.end() && *error == "needs_auth") session.needs_auth_seen = true;
   }
   return reply;
+}
+
+std::unique_ptr<SessionManager::Session> SessionManager::new_session() {
+  return std::make_unique<Session>(Session{Driver(hooks_.new_backend(), hooks_.clock), nullptr, false});
+}
+
+bool SessionManager::begin_own_session() {
+  std::lock_guard lock(mutex_);
+  if (session_) return false;
+  session_ = new_session();
+  return true;
 }
 
 SessionEnd SessionManager::end_a11y_session() {

@@ -43,6 +43,9 @@ class SessionManager {
 
   // Blocking: runs one op in the session (creating it first when there is none).
   Json a11y_op_blocking(const Json& request);
+  // Blocking: makes a new session for a caller that must not share one; false when a session is there already
+  // (another call is operating apps in it).
+  bool begin_own_session();
   // Blocking: finishes and drops the session; closes the banner with or without one.
   SessionEnd end_a11y_session();
 
@@ -52,6 +55,7 @@ class SessionManager {
     SharedFlag watching;
     bool needs_auth_seen = false;
   };
+  std::unique_ptr<Session> new_session();
   SessionHooks hooks_;
   std::mutex mutex_;  // SESSION
   std::unique_ptr<Session> session_;

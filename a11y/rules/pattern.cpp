@@ -54,6 +54,11 @@ Pattern::Pattern(std::string_view text) {
 
 bool Pattern::matches(std::string_view subject) const { return search(code_.get(), subject, 0) >= 0; }
 
+bool Pattern::deny_matches(std::string_view subject) const {
+  int rc = search(code_.get(), subject, 0);
+  return rc >= 0 || (rc != PCRE2_ERROR_NOMATCH && rc != PCRE2_ERROR_PARTIAL);
+}
+
 std::optional<std::vector<std::optional<std::string_view>>> Pattern::captures(std::string_view subject) const {
   int rc = search(code_.get(), subject, 0);
   if (rc < 0) return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // A compiled regular expression over UTF-8 text (PCRE2): Unicode classes and word boundaries, "$" only at the
-// very end, LF as the only line break. Compiled once; matching is thread-safe and never fails: invalid UTF-8
-// in a subject simply cannot be part of a match.
+// very end, LF as the only line break. Compiled once; matching is thread-safe and never fails on invalid UTF-8:
+// such bytes simply cannot be part of a match.
 
 #include <cstddef>
 #include <memory>
@@ -23,6 +23,9 @@ class Pattern {
 
   // True when the pattern matches somewhere in `subject`.
   bool matches(std::string_view subject) const;
+  // For rules that refuse: like `matches`, but a search the engine could not finish (a resource limit) counts
+  // as a match, so a refusal never turns into a pass.
+  bool deny_matches(std::string_view subject) const;
   // The groups of the first match (group 0 is the whole match); none for a group that did not take part.
   std::optional<std::vector<std::optional<std::string_view>>> captures(std::string_view subject) const;
   // Every non-overlapping match from the start, as (offset, length).

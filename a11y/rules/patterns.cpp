@@ -93,7 +93,8 @@ const Pattern& UNLOCK_BUTTON() {
 }
 
 const Pattern& SEARCH_WORDS() {
-  static const Pattern p(R"re((?i)search|cerca|such|поиск|найти)re");
+  // At word starts: "such" must not find "Versuch" or "Besucher".
+  static const Pattern p(R"re((?i)\b(search|cerca|such|поиск|найти))re");
   return p;
 }
 
@@ -142,6 +143,11 @@ const Pattern& DISCARD_ACTION() {
   return p;
 }
 
+const Pattern& PRIVACY_SECURITY_PAGE() {
+  static const Pattern p(R"re((?i)firewall|брандмауэр|^(chrome|edge)://settings/(privacy|security)|^about:preferences#privacy)re");
+  return p;
+}
+
 const std::vector<BlockedAppRule>& BLOCKED_APPS() {
   static const std::vector<BlockedAppRule> rules = [] {
     std::vector<BlockedAppRule> v;
@@ -183,7 +189,7 @@ const std::vector<AppKindRule>& APP_KINDS() {
 
 std::optional<std::string_view> blocked_app_message(std::string_view text) {
   for (const auto& rule : BLOCKED_APPS()) {
-    if (rule.pattern.matches(text)) return rule.message;
+    if (rule.pattern.deny_matches(text)) return rule.message;
   }
   return std::nullopt;
 }

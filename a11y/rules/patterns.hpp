@@ -39,6 +39,9 @@ const Pattern& LOGIN_BUTTON();
 const Pattern& CONFIRM_BUTTON();
 const Pattern& PURCHASE_WORDS();
 const Pattern& DISCARD_ACTION();
+// Pages about privacy and security that are read but never acted on: the firewall applet and the browsers'
+// privacy and security settings.
+const Pattern& PRIVACY_SECURITY_PAGE();
 
 struct BlockedAppRule {
   Pattern pattern;

@@ -87,6 +87,17 @@ TEST(Patterns, Table) {
       {P(UNLOCK_BUTTON), "Снять защиту", true},
       {P(SEARCH_WORDS), "Search settings", true},
       {P(SEARCH_WORDS), "Поиск", true},
+      {P(SEARCH_WORDS), "Suchen", true},
+      {P(SEARCH_WORDS), "Einstellungen durchsuchen", false},
+      {P(SEARCH_WORDS), "Versuch", false},
+      {P(SEARCH_WORDS), "Besucher", false},
+      {P(SEARCH_WORDS), "Ricerca", false},
+      {P(SEARCH_WORDS), "Cerca impostazioni", true},
+      {P(PRIVACY_SECURITY_PAGE), "Microsoft.WindowsFirewall", true},
+      {P(PRIVACY_SECURITY_PAGE), "edge://settings/privacy", true},
+      {P(PRIVACY_SECURITY_PAGE), "chrome://settings/security", true},
+      {P(PRIVACY_SECURITY_PAGE), "about:preferences#privacy", true},
+      {P(PRIVACY_SECURITY_PAGE), "chrome://settings/content", false},
       {P(ROUTER_DANGER_WORDS), "Factory Reset", true},
       {P(ROUTER_DANGER_WORDS), "Zurücksetzen", true},
       {P(ROUTER_DANGER_WORDS), "Удалить", true},
@@ -190,6 +201,17 @@ TEST(Pattern, CapturesAndFindAll) {
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[2], (std::pair<std::size_t, std::size_t>{8, 3}));
   EXPECT_EQ(Pattern("x*").find_all("é").size(), 2u);  // empty matches step over whole characters
+}
+
+// A search the engine gives up on (here: its backtracking limit) is no match for rules that allow, and a match
+// for rules that refuse.
+TEST(Pattern, EngineFailureRefuses) {
+  const Pattern nested("^(a|aa)+$");
+  const std::string subject = std::string(60, 'a') + "!";
+  EXPECT_FALSE(nested.matches(subject));
+  EXPECT_TRUE(nested.deny_matches(subject));
+  EXPECT_FALSE(nested.deny_matches("b"));
+  EXPECT_TRUE(nested.deny_matches("aaa"));
 }
 
 TEST(PatternDeathTest, BadPatternAbortsWithMessage) {

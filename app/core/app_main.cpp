@@ -21,6 +21,7 @@
 #include "app/session/linux_session.hpp"
 #include "app/session/session_port.hpp"
 #include "app/shell/shell_commands.hpp"
+#include "app/speech/speech_commands.hpp"
 #include "app/update/update_commands.hpp"
 #include "desktop/tray/tray.hpp"
 
@@ -77,6 +78,7 @@ CommandBodies all_command_bodies() {
     report::register_report_commands(bodies);
     session::register_session_commands(bodies);
     update::register_update_commands(bodies);
+    speech::register_speech_commands(bodies);
     return bodies;
 }
 

@@ -80,6 +80,9 @@ std::shared_ptr<SessionPort> installed_session_port() {
 
 Json router_login_blocking(a11y::SessionManager& manager, const std::string& app, const std::string& page,
                           const std::string& secret) {
+  // A session that is there already belongs to another call that is operating apps: ending it under that
+  // call would drop its refs, close its banner and press its pending OK.
+  if (!manager.begin_own_session()) return Json{{"ok", false}, {"logged_in", false}, {"error", "busy"}};
   Json last = manager.a11y_op_blocking(Json{{"op", "open"}, {"app", app}, {"page", page}});
   if (last.is_object() && last.value("ok", Json(false)) == Json(true)) {
     last = manager.a11y_op_blocking(Json{{"op", "login"}, {"secret", secret}});

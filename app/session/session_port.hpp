@@ -47,7 +47,8 @@ std::shared_ptr<SessionPort> installed_session_port();
 void register_session_commands(core::CommandBodies& bodies);
 // The browser router_login opens the router page in when the call names none.
 inline constexpr std::string_view ROUTER_LOGIN_BROWSER = "chrome";
-// The blocking body of router_login over a session: open, login, end of the session.
+// The blocking body of router_login in a session of its own: open, login, end of the session. Refused ("busy")
+// while another call is operating apps in the session.
 Json router_login_blocking(a11y::SessionManager& manager, const std::string& app, const std::string& page,
                            const std::string& secret);
 

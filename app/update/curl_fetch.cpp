@@ -1,16 +1,12 @@
 #include "app/update/curl_fetch.hpp"
 
-#include <curl/curl.h>
-
 #include <memory>
-#include <mutex>
+
+#include "platform/http/https_get.hpp"
 
 namespace tinkerly::update {
 namespace {
 
-struct EasyFree {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
 struct ListFree {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -39,12 +35,9 @@ std::string too_large(const FetchRequest& request) {
 }  // namespace
 
 std::expected<FetchReply, std::string> curl_fetch(const FetchRequest& request) {
-    static std::once_flag global;
-    std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
-    std::unique_ptr<CURL, EasyFree> handle(curl_easy_init());
-    if (!handle) return std::unexpected(std::string("the HTTP client could not be created"));
-    CURL* h = handle.get();
+    auto handle = platform::new_https_get(request.url, platform::HttpsOptions{});
+    if (!handle) return std::unexpected(handle.error());
+    CURL* h = handle->get();
 
     std::unique_ptr<curl_slist, ListFree> headers;
     if (!request.accept.empty()) {
@@ -55,15 +48,6 @@ std::expected<FetchReply, std::string> curl_fetch(const FetchRequest& request) {
     Sink sink;
     sink.max_bytes = request.max_bytes;
     char error[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, 60L);
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_bytes));

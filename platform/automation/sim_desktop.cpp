@@ -136,18 +136,23 @@ bool Model::open_settings(const std::string& page) {
   auto it = settings_pages.find(page);
   if (it == settings_pages.end()) it = settings_pages.find("");
   if (it == settings_pages.end()) return false;
-  NodeRef root = clone_tree(it->second);
-  root->class_name = "ApplicationFrameWindow";
-  if (root->name.empty()) root->name = "Settings";
+  auto new_root = [&] {
+    NodeRef root = clone_tree(it->second);
+    root->class_name = "ApplicationFrameWindow";
+    if (root->name.empty()) root->name = "Settings";
+    return root;
+  };
   Pid frame = process_for("C:\\Windows\\System32\\ApplicationFrameHost.exe");
   Pid settings = process_for("C:\\Windows\\ImmersiveControlPanel\\SystemSettings.exe");
   // Settings reuses its one window.
   for (auto& w : windows) {
     for (const auto& child : w.child_windows) {
       if (child.pid == settings) {
+        // What the user changed is kept first, so the same page opened again shows it.
         if (w.source) copy_state_back(*w.source, *w.root);
         for_each_node(w.root, [](Node& n) { n.alive = false; });
         w.source = it->second;
+        NodeRef root = new_root();
         root->control_type = 50032;
         assign_runtime_ids(*root, w.hwnd);
         w.root = root;
@@ -157,7 +162,7 @@ bool Model::open_settings(const std::string& page) {
       }
     }
   }
-  Hwnd hwnd = add_window(frame, root);
+  Hwnd hwnd = add_window(frame, new_root());
   window(hwnd)->source = it->second;
   window(hwnd)->child_windows.push_back(ChildWindow{"Windows.UI.Core.CoreWindow", next_hwnd, settings});
   next_hwnd += 0x10;
@@ -368,7 +373,9 @@ class SimPattern final : public Pattern {
     return act(Pat::Invoke, "invoke", [](Node& n) { ++*n.invoke_count; });
   }
   Com<void> toggle() override {
-    return act(Pat::Toggle, "toggle", [](Node& n) { n.toggle_state = *n.toggle_state == toggle_on ? toggle_off : toggle_on; });
+    return act(Pat::Toggle, "toggle", [](Node& n) {
+      if (!n.stuck) n.toggle_state = *n.toggle_state == toggle_on ? toggle_off : toggle_on;
+    });
   }
   Com<void> select() override {
     return act(Pat::SelectionItem, "select", [this](Node& n) {
@@ -377,6 +384,8 @@ class SimPattern final : public Pattern {
           for (auto& sibling : parent->children) {
             if (sibling->selected) sibling->selected = false;
           }
+          // A drop-down list closes once a choice is made.
+          if (parent->popup_children && parent->expand_state) parent->expand_state = expand_collapsed;
         }
       }
       n.selected = true;
@@ -410,10 +419,11 @@ class SimPattern final : public Pattern {
     return live<bool>(Pat::Value, "current_is_read_only", [](Node& n) { return n.value->read_only; });
   }
   Com<void> set_value(const std::string& text) override {
+    // Like the real desktop, the simulation never writes a password into its log.
     return act(Pat::Value, "set_value", [&](Node& n) {
       n.value->text = text;
       n.last_set_value = text;
-    }, text);
+    }, node_->password ? std::string("[secret]") : text);
   }
   Com<double> range(Range which) override {
     return live<double>(Pat::RangeValue, "range", [which](Node& n) {
@@ -653,6 +663,7 @@ class SimElement final : public Element {
 
 // The cached children of a node under the control-view filter: filtered-out nodes give their children.
 void cached_kids(const NodeRef& n, bool filter, std::vector<NodeRef>& out) {
+  if (n->popup_children && n->expand_state != expand_expanded) return;
   for (const auto& child : n->children) {
     if (filter && !child->control_view) cached_kids(child, filter, out);
     else out.push_back(child);

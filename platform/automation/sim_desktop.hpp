@@ -56,6 +56,8 @@ struct Node {
   int focus_count = 0;
   std::string last_set_value;
   bool closes_window = false;  // an invoke closes the node's window
+  bool popup_children = false;  // the children exist only while the node is expanded (menus, drop-down lists)
+  bool stuck = false;           // a toggle that does not take: the state stays as it was
   ActionHook on_action;
 };
 

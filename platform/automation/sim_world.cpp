@@ -53,6 +53,8 @@ std::expected<NodeRef, Error> parse_node(const Json& j, int depth) {
   flag("focusable", n->focusable);
   flag("control_view", n->control_view);
   flag("closes_window", n->closes_window);
+  flag("popup_children", n->popup_children);
+  flag("stuck", n->stuck);
   flag("selection", n->selection);
   if (auto it = j.find("modal"); it != j.end()) {
     if (it->is_boolean()) n->modal.emplace<bool>(it->get<bool>());

@@ -206,9 +206,7 @@ TEST_F(Session, ProtocolErrors) {
   };
   for (const auto& [request, reply] : cases) EXPECT_EQ(op(request), reply) << request;
   EXPECT_EQ(to_json_text(op({{"op", "OPEN"}})), R"({"error":"bad_request","message":")" + std::string("Unknown op \\\"OPEN\\\": open, read or act.") + R"(","ok":false})");
-  Json act = op({{"op", "act"}, {"ref", "b1"}, {"action", "invoke"}});
-  EXPECT_EQ(code_of(act), "not_supported");
-  EXPECT_NE(act.value("message", "").find("\"act\" op is not available"), std::string::npos) << act;
+  EXPECT_EQ(code_of(op({{"op", "act"}, {"ref", "b1"}, {"action", "invoke"}})), "not_open");
   // A read_only that is not a JSON bool is no read-only open.
   EXPECT_EQ(op({{"op", "open"}, {"app", "chrome"}, {"page", "site:example.com"}, {"read_only", "yes"}})["ok"], true);
 }
@@ -461,9 +459,9 @@ TEST_F(Session, RouterLoginOpensLogsInAndEndsTheSession) {
   EXPECT_EQ(call("router"), core::Answer(Json{{"ok", false}, {"error", "not_allowed"}}));
   EXPECT_EQ(backends.load(), 0);  // no session was touched
 
-  // The login op comes with the acting half of the driver; until then the open runs and the session ends.
+  // The demo router's login screen stays after the press: not logged in; the session ends all the same.
   Json answer = session::router_login_blocking(*manager, "chrome", "router:192.168.1.1", "hunter2");
-  EXPECT_EQ(answer, (Json{{"ok", false}, {"logged_in", false}, {"error", "not_supported"}}));
+  EXPECT_EQ(answer, (Json{{"ok", true}, {"logged_in", false}, {"error", nullptr}}));
   EXPECT_EQ(answer.dump().find("hunter2"), std::string::npos);
   EXPECT_EQ(watches.load(), 1);
   EXPECT_EQ(manager->end_a11y_session(), (a11y::SessionEnd{false, false}));  // already ended

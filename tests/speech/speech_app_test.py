@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Dictation through the application under Xvfb: the speech page calls stt_model, stt_start and stt_stop
+through the real IPC; the microphone is ALSA's file plugin playing a tone and the model a generated one."""
+import json
+import math
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+app, service, make_model, source_dir = sys.argv[1:5]
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what)
+    if not condition:
+        failures.append(what)
+
+
+def wait_for(condition, seconds):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.2)
+    return None
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    os.chmod(tmp, 0o700)
+    data = os.path.join(tmp, "data")
+    env = dict(os.environ)
+    env.update({"XDG_RUNTIME_DIR": tmp, "HOME": tmp, "XDG_DATA_HOME": data,
+                "XDG_CONFIG_HOME": os.path.join(tmp, "config"), "SystemRoot": os.path.join(source_dir, "tools/windows"),
+                "ALSA_CONFIG_PATH": os.path.join(tmp, "asound.conf")})
+    models = os.path.join(data, "com.tinkerly.app", "models")
+    os.makedirs(models)
+    subprocess.run([make_model, os.path.join(models, "ggml-base-q5_1.bin"), "tiny", "ends"], check=True)
+
+    # Two seconds of a 440 Hz tone, 48 kHz stereo, played as the default capture device.
+    tone = os.path.join(tmp, "tone.raw")
+    with open(tone, "wb") as f:
+        for i in range(96000):
+            v = int(12000 * math.sin(2 * math.pi * 440 * i / 48000))
+            f.write(struct.pack("<hh", v, v))
+    with open(env["ALSA_CONFIG_PATH"], "w") as f:
+        f.write("</usr/share/alsa/alsa.conf>\n"
+                f'pcm.filein {{ type file slave.pcm "null" file "/dev/null" infile "{tone}" format "raw" }}\n'
+                'pcm.!default { type plug slave { pcm "filein" format S16_LE rate 48000 channels 2 } }\n')
+
+    svc = subprocess.Popen([service, "--script", os.path.join(source_dir, "tests/smoke/smoke-script.json")], env=env,
+                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    time.sleep(0.3)
+
+    def findings():
+        svc.stdin.write('{"cmd":"dump"}\n')
+        svc.stdin.flush()
+        line = svc.stdout.readline()
+        for r in json.loads(line)["requests"] if line else []:
+            try:
+                call = json.loads(r["raw"])
+            except (KeyError, ValueError):
+                continue
+            if call.get("method") == "telemetry" and call["params"].get("action") == "findings":
+                return json.loads(call["params"]["label"])
+        return None
+
+    err_path = os.path.join(tmp, "app.err")
+    with open(err_path, "w") as err:
+        started = time.time()
+        proc = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=err)
+        found = wait_for(findings, 120) or {}
+        print(f"     page to findings: {time.time() - started:.2f} s")
+        proc.terminate()
+        proc.wait(10)
+    svc.kill()
+    svc.wait()
+    print("     findings:", json.dumps(found))
+    errors = open(err_path).read()
+    if not found:
+        print(errors[-3000:])
+
+    check(found.get("available") == {"value": True}, "stt_available answers true on this processor")
+    check(found.get("model") == {"value": None} and found.get("model_progress") == 0,
+          "stt_model finds the model in place: null, no download")
+    check(found.get("stop_first") == {"error": "failed"}, "stt_stop without a recording: failed")
+    check(found.get("start") == {"value": None} and found.get("start_again") == {"value": None},
+          "stt_start answers null, a second one too")
+    check(found.get("stop") == {"value": {"lang": "de", "text": ""}},
+          "stt_stop answers {lang, text}: the tie keeps de, the generated model hears no words")
+    check(found.get("stop_again") == {"error": "failed"}, "the recording was collected once")
+    check(found.get("stop_no_lang") == {
+        "error": "invalid args `lang` for command `stt_stop`: command stt_stop missing required key lang"},
+          "stt_stop without lang is refused by the command surface")
+    check("microphone:" not in errors and "ALSA lib" not in errors, "nothing on standard error from the microphone")
+
+print("speech app test:", "FAILED" if failures else "passed")
+sys.exit(1 if failures else 0)
