@@ -1,5 +1,5 @@
 // The recover screen's state: earlier copies, search and comparison, and what happens to each found item.
-import { core, framework } from './commands';
+import { core } from './commands';
 import { Sequence } from './sequence';
 import { isObj, objects, text, type Json } from './runrules';
 import { folderArg, previewOf, PDF_TYPE, QUERY_MAX, type Folder, type Preview } from './recover';
@@ -13,6 +13,8 @@ export type ItemState = {
   /** The user stopped the restore and the partial copy was removed. */
   stopped?: boolean;
   error?: string;
+  /** Opening the file manager at the copy failed: what to tell the user instead. */
+  note?: string;
   path?: string;
   run_id?: string;
 };
@@ -27,6 +29,8 @@ export interface RecoverDeps {
   focusOutput?: () => void;
   focusQuery?: () => void;
   focusItem?: (id: string) => void;
+  /** Opens the file manager at a path; answers null, or the note to show when it could not. */
+  reveal: (path: string) => Promise<string | null>;
 }
 
 const errorOf = (err: unknown) => (typeof err === 'string' ? err : String(err));
@@ -152,7 +156,7 @@ export class RecoverScreen {
       const path = text(a.path);
       this.items[id] = { path, run_id: text(a.run_id) };
       if (!this.#alive) return;
-      if (path) void framework.revealFile(path);
+      if (path) void this.reveal(id);
       this.#deps.focusItem?.(id);
     } catch (err) {
       const stopped = this.items[id]?.stopping === true;
@@ -160,7 +164,16 @@ export class RecoverScreen {
     }
   }
 
-  stopRestore(id: string): void {
+  /** Shows the restored copy in the file manager; a failure leaves a note under the item. */
+  async reveal(id: string): Promise<void> {
+    const path = this.items[id]?.path;
+    if (!path) return;
+    const note = await this.#deps.reveal(path);
+    const now = this.items[id];
+    if (now?.path === path) now.note = note ?? undefined;
+  }
+
+    stopRestore(id: string): void {
     const s = this.items[id];
     if (s?.busy !== 'restore' || s.stopping) return;
     s.stopping = true;

@@ -5,6 +5,7 @@ import {
   copiedPlace, describeItem, noneBlocks, outputOf, pointText, previewOf, sourceText, winfrCommand
 } from './recover';
 import { RecoverScreen, COPIED_MS } from './recover.svelte';
+import { revealOrNote } from './report';
 
 const en = TABLES.en;
 const now = new Date(2026, 5, 15, 12);
@@ -123,7 +124,8 @@ describe('the recover screen', () => {
       clearTimeout: () => {},
       writeClipboard: async () => {},
       blobUrl: (bytes, type) => (blobs.push({ type, bytes }), 'blob:x'),
-      revokeUrl: () => {}
+      revokeUrl: () => {},
+      reveal: (path) => revealOrNote(path, en, en.recover.copied(copiedPlace(path)))
     });
   beforeEach(() => {
     ipc = new MockIpc();
