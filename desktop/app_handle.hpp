@@ -32,6 +32,12 @@ struct Monitor {
 
 enum class Theme { light, dark };
 
+struct Colour {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+};
+
 // One top-level window with its web view. All methods: main thread only.
 class Window {
 public:
@@ -47,6 +53,11 @@ public:
     virtual bool is_minimized() const = 0;
     // Asks the window manager to draw the user's attention to the window without raising it.
     virtual void request_user_attention() = 0;
+    // Asks the window manager to keep the window above other windows, or to stop doing so.
+    virtual void set_always_on_top(bool on) = 0;
+    // For a window created transparent: paints `colour` under the page from now on, so nothing of the
+    // desktop (or, without a compositor, black) shows where the page has not painted yet.
+    virtual void set_opaque_background(Colour colour) = 0;
     // Geometry in physical pixels; the inner size is the client area without the frame.
     virtual std::expected<PhysicalSize, std::string> inner_size() const = 0;
     virtual std::expected<PhysicalSize, std::string> outer_size() const = 0;

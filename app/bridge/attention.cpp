@@ -30,8 +30,7 @@ public:
     void unminimize() override { request([](desktop::Window& w) { w.unminimize(); }); }
     void show() override { request([](desktop::Window& w) { w.show(); }); }
     void set_focus() override { request([](desktop::Window& w) { w.set_focus(); }); }
-    // The framework's window has no always-on-top request yet; until it has, this request is a no-op.
-    void set_always_on_top(bool) override {}
+    void set_always_on_top(bool on) override { request([on](desktop::Window& w) { w.set_always_on_top(on); }); }
     void request_user_attention() override { request([](desktop::Window& w) { w.request_user_attention(); }); }
 
 private:

@@ -69,6 +69,10 @@ Placement fit_and_centre(const desktop::Monitor& monitor, desktop::PhysicalSize 
     return {{x.inner, y.inner}, {x.position, y.position}};
 }
 
+desktop::Colour page_base_colour(desktop::Theme theme) {
+    return theme == desktop::Theme::dark ? desktop::Colour{0x1c, 0x1c, 0x20} : desktop::Colour{0xf3, 0xf3, 0xf5};
+}
+
 bool transparency_off(std::string_view reg_output) { return last_word(reg_output) == "0x0"; }
 
 bool windows_transparency_off() {
@@ -84,7 +88,10 @@ bool windows_transparency_off() {
 void setup_app_with(const std::shared_ptr<desktop::AppHandle>& app, SetupTargets targets) {
     desktop::Window* main = app->window("main");
     if (main) fit_main_window(*main);
-    targets.effect.set(choose_backdrop(main));
+    std::string effect = choose_backdrop(main);
+    // Without a backdrop nothing may show through the window: it paints the page's base colour itself.
+    if (main && effect == "none") main->set_opaque_background(page_base_colour(main->theme()));
+    targets.effect.set(std::move(effect));
     targets.handle.set(app);
     if (targets.start_listener) targets.start_listener(app);
 }

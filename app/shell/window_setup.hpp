@@ -42,6 +42,9 @@ struct Placement {
 Placement fit_and_centre(const desktop::Monitor& monitor, desktop::PhysicalSize inner,
                          desktop::PhysicalSize outer);
 
+// The page's own base colour (its --bg in ui/src/app.css), painted under the page when there is no backdrop.
+desktop::Colour page_base_colour(desktop::Theme theme);
+
 // Transparency is off only when the last white-space separated word of reg.exe's output is "0x0".
 bool transparency_off(std::string_view reg_output);
 

@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
-"""Time from process start to the page's first command call, under Xvfb, median of 5 runs.
+"""Start-up of Tinkerly beside the smallest GTK + WebKitGTK page that posts one message (bench/floor), in one
+Xvfb, runs interleaved: time from process start to the page's first message (Tinkerly: its first command
+call), and the time from the window's map to its first frame that is not black.
 
-    xvfb-run -a bench/startup/startup.py build/app/tinkerly
+    xvfb-run -a bench/startup/startup.py [BUILD_DIR] [RUNS] [APP]
+
+APP: another build of the application (for before/after figures); the floor and the watcher come from
+BUILD_DIR.
 """
 import os
 import statistics
@@ -10,18 +15,69 @@ import sys
 import tempfile
 import time
 
-app = sys.argv[1] if len(sys.argv) > 1 else "build/app/tinkerly"
-runs = []
-for _ in range(5):
+build = sys.argv[1] if len(sys.argv) > 1 else "build"
+runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+app = sys.argv[3] if len(sys.argv) > 3 else os.path.join(build, "app/tinkerly")
+here = os.path.dirname(os.path.abspath(__file__))
+source = os.path.dirname(os.path.dirname(here))
+programs = {
+    "floor": ([os.path.join(build, "bench/floor/tinkerly-bench-floor")], "floor: message", "Floor"),
+    "tinkerly": ([app], "ipc: ", "Tinkerly"),
+}
+first_frame_tool = os.path.join(build, "tests/window/tinkerly-first-frame")
+
+
+def fresh_env(tmp):
+    os.chmod(tmp, 0o700)
+    return dict(os.environ, XDG_RUNTIME_DIR=tmp, HOME=tmp, TINKERLY_IPC_TRACE="1",
+                SystemRoot=os.path.join(source, "tools/windows"))
+
+
+def to_first_message(command, marker):
     with tempfile.TemporaryDirectory() as tmp:
-        os.chmod(tmp, 0o700)
-        env = dict(os.environ, XDG_RUNTIME_DIR=tmp, HOME=tmp, TINKERLY_IPC_TRACE="1")
         started = time.monotonic()
-        proc = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        proc = subprocess.Popen(command, env=fresh_env(tmp), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                text=True)
+        took = None
         for line in proc.stderr:
-            if line.startswith("ipc: "):
-                runs.append(time.monotonic() - started)
+            if line.startswith(marker):
+                took = time.monotonic() - started
                 break
         proc.kill()
         proc.wait()
-print("start to first command call: median %.3f s (runs: %s)" % (statistics.median(runs), ", ".join("%.3f" % r for r in runs)))
+        return took
+
+
+def first_frame(command, title):
+    with tempfile.TemporaryDirectory() as tmp:
+        out = subprocess.run([first_frame_tool, title] + command, env=fresh_env(tmp), capture_output=True,
+                             text=True, timeout=60).stdout
+        values = dict(line.split(" ", 1) for line in out.splitlines() if " " in line)
+        return float(values.get("start_to_map_ms", "nan")), float(values.get("map_to_first_frame_ms", "nan"))
+
+
+start = {name: [] for name in programs}
+frames = {name: [] for name in programs}
+for i in range(runs):
+    order = list(programs) if i % 2 == 0 else list(reversed(programs))
+    for name in order:
+        command, marker, title = programs[name]
+        start[name].append(to_first_message(command, marker))
+        frames[name].append(first_frame(command, title))
+
+
+def median(values):
+    values = [v for v in values if v is not None]
+    return statistics.median(values) if values else float("nan")
+
+
+floor_s, app_s = median(start["floor"]), median(start["tinkerly"])
+print(f"start to first message, median of {runs}: floor {floor_s:.3f} s, Tinkerly {app_s:.3f} s, "
+      f"ratio {app_s / floor_s:.2f}")
+for name in programs:
+    print(f"  {name:9} runs: " + ", ".join("%.3f" % v for v in start[name] if v is not None))
+for name in programs:
+    mapped = median([m for m, _ in frames[name]])
+    painted = median([f for _, f in frames[name]])
+    print(f"{name:9} start to window mapped {mapped:.0f} ms, mapped to first non-black frame {painted:.0f} ms "
+          f"(runs: {', '.join('%.0f' % f for _, f in frames[name])})")

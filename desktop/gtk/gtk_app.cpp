@@ -145,6 +145,13 @@ public:
         return w && (gdk_window_get_state(w) & GDK_WINDOW_STATE_ICONIFIED);
     }
     void request_user_attention() override { gtk_window_set_urgency_hint(window_, TRUE); }
+    void set_always_on_top(bool on) override { gtk_window_set_keep_above(window_, on); }
+    void set_opaque_background(Colour c) override {
+        GdkRGBA colour{c.red / 255.0, c.green / 255.0, c.blue / 255.0, 1.0};
+        webkit_web_view_set_background_color(view_, &colour);
+        gtk_widget_set_app_paintable(GTK_WIDGET(window_), FALSE);
+        gtk_widget_queue_draw(GTK_WIDGET(window_));
+    }
     int scale() const { return gtk_widget_get_scale_factor(GTK_WIDGET(window_)); }
     std::expected<PhysicalSize, std::string> inner_size() const override {
         int w = 0, h = 0;
@@ -402,7 +409,9 @@ std::expected<void, std::string> GtkApp::start() {
     hints.min_height = m.min_height;
     gtk_window_set_geometry_hints((*created)->gtk_window(), nullptr, &hints, GDK_HINT_MIN_SIZE);
     gtk_window_set_default_size((*created)->gtk_window(), m.width, m.height);
-    (*created)->show();
+    // Realized but not yet mapped: the setup hook places the window and chooses its background before the
+    // first frame, so it never appears in the wrong place or as a black (transparent) rectangle.
+    gtk_widget_realize(GTK_WIDGET((*created)->gtk_window()));
 
     if (instance_.listen_fd() >= 0) {
         g_unix_fd_add(
@@ -419,9 +428,10 @@ std::expected<void, std::string> GtkApp::start() {
             },
             this);
     }
-    // The setup hook and the ready event run once the loop turns.
+    // The setup hook and the ready event run once the loop turns; the main window is shown in between.
     (void)post_to_main_thread([this] {
         if (hooks_.setup) hooks_.setup(shared_from_this());
+        if (auto* main = window(config_.main_window.label)) main->show();
         if (hooks_.run_event) hooks_.run_event(*this, RunEventKind::ready);
     });
     return {};
@@ -444,6 +454,9 @@ std::expected<GtkPageWindow*, std::string> GtkApp::add_window(const WindowOption
     webkit_settings_set_user_agent(settings, kUserAgent);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // Our pages are small and mostly still: painting them on the processor saves the web process a GL
+    // context with its composited layers and tiles, about half of its memory (the page stays resident all day).
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // Page console output on standard output, for diagnosing the page in tests and on the command line.
     if (std::getenv("TINKERLY_WEB_CONSOLE")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 

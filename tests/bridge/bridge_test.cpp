@@ -331,7 +331,8 @@ TEST_F(Bridge, AttentionRulesAfterRun) {
         std::vector<std::string> calls;
     };
     Json asks = {{"needs_user", {{"kind", "confirm_action"}, {"prompt", "?"}}}};
-    const std::vector<std::string> raised = {"unminimize", "show", "set_focus"};
+    // Raised: restored and shown, then kept on top while it takes the focus.
+    const std::vector<std::string> raised = {"unminimize", "show", "on_top", "set_focus"};
     std::vector<Case> cases = {
         {"needs_auth beats everything", {true, true}, asks, {"attention"}},
         {"overlay shown", {true, false}, Json::object(), raised},

@@ -47,6 +47,8 @@ public:
     bool is_focused() const override { return focused; }
     bool is_minimized() const override { return minimized; }
     void request_user_attention() override { log("attention"); }
+    void set_always_on_top(bool on) override { log(on ? "on_top" : "not_on_top"); }
+    void set_opaque_background(desktop::Colour) override {}
     std::expected<desktop::PhysicalSize, std::string> inner_size() const override { return desktop::PhysicalSize{}; }
     std::expected<desktop::PhysicalSize, std::string> outer_size() const override { return desktop::PhysicalSize{}; }
     std::expected<void, std::string> set_inner_size(desktop::PhysicalSize) override { return {}; }

@@ -114,6 +114,8 @@ class FakeWindow final : public desktop::Window {
   bool is_focused() const override { return false; }
   bool is_minimized() const override { return false; }
   void request_user_attention() override {}
+  void set_always_on_top(bool) override {}
+  void set_opaque_background(desktop::Colour) override {}
   std::expected<desktop::PhysicalSize, std::string> inner_size() const override { return desktop::PhysicalSize{}; }
   std::expected<desktop::PhysicalSize, std::string> outer_size() const override { return desktop::PhysicalSize{}; }
   std::expected<void, std::string> set_inner_size(desktop::PhysicalSize) override { return {}; }

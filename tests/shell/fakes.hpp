@@ -37,6 +37,8 @@ public:
     bool is_focused() const override { return false; }
     bool is_minimized() const override { return false; }
     void request_user_attention() override {}
+    void set_always_on_top(bool) override {}
+    void set_opaque_background(desktop::Colour colour) override { background = colour; }
     std::expected<desktop::PhysicalSize, std::string> inner_size() const override {
         if (!inner) return std::unexpected(std::string("no inner size"));
         return *inner;
@@ -68,6 +70,7 @@ public:
 
     bool visible = true;
     int hides = 0;
+    std::optional<desktop::Colour> background;
     std::optional<desktop::PhysicalSize> inner{{1040, 720}};
     std::optional<desktop::PhysicalSize> outer{{1056, 759}};
     bool refuse_resize = false;

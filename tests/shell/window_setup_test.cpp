@@ -115,6 +115,11 @@ TEST_F(SetupFixture, BackdropChoice) {
         setup_app_with(app, {state, handle, nullptr});
         EXPECT_EQ(state.get(), c.effect) << (c.transparency ? c.transparency : "absent");
         EXPECT_EQ(window.backdrops.size(), c.tried);
+        // Without a backdrop the window paints the page's base colour itself; with one it stays see-through.
+        EXPECT_EQ(window.background.has_value(), std::string(c.effect) == "none") << c.effect;
+        if (window.background) {
+            EXPECT_EQ(window.background->red, 0xf3);
+        }
     }
 }
 
