@@ -12,6 +12,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+mode_t current_umask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 const char* kCurrentVersion =
     "\r\nHKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\r\n"
     "    SystemRoot    REG_SZ    C:\\WINDOWS\r\n"
@@ -204,6 +210,48 @@ TEST_F(SaveReportTest, AnswersTheSystemsTextWhenWritingFails) {
     const std::string name(251, 'r');
     EXPECT_EQ(save(name).error(), "File name too long (os error 36)");
     EXPECT_TRUE(fs::exists(downloads_ / (name + ".pdf")));
+}
+
+// The known folder of a fresh account: no Downloads yet, so resolving it makes the folder the report lands in.
+TEST_F(SaveReportTest, MakesTheMissingDownloadsFolder) {
+    const fs::path home = root_ / "home";
+    fs::create_directories(home / "config");
+    const std::pair<const char*, std::string> saved[] = {
+        {"HOME", std::getenv("HOME") ? std::getenv("HOME") : ""},
+        {"XDG_CONFIG_HOME", std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : ""}};
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    env_.downloads_dir = system_environment().downloads_dir;
+
+    auto answer = save("tinkerly-report-run-1");
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(answer->get<std::string>(), (home / "Downloads" / "tinkerly-report-run-1.pdf").string());
+    EXPECT_TRUE(fs::exists(home / "Downloads" / "tinkerly-report-run-1.json"));
+    struct stat info{};
+    ASSERT_EQ(::stat((home / "Downloads").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755 & ~current_umask());
+
+    // A user-dirs folder whose parents are missing too.
+    std::ofstream(home / "config" / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"$HOME/Files/Saved\"\n";
+    answer = save("tinkerly-report-run-1");
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(answer->get<std::string>(), (home / "Files" / "Saved" / "tinkerly-report-run-1.pdf").string());
+
+    // A file where the folder should be, or no home at all: the folder is not known.
+    fs::remove(home / "config" / "user-dirs.dirs");
+    fs::remove_all(home / "Downloads");
+    std::ofstream(home / "Downloads") << "not a folder";
+    EXPECT_EQ(save("x").error(), "unknown path");
+    ::unsetenv("HOME");
+    EXPECT_EQ(save("x").error(), "unknown path");
+
+    for (const auto& [name, value] : saved) {
+        if (value.empty()) {
+            ::unsetenv(name);
+        } else {
+            ::setenv(name, value.c_str(), 1);
+        }
+    }
 }
 
 TEST_F(SaveReportTest, ReadsTheDeviceFacts) {

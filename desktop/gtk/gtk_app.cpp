@@ -9,6 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -425,6 +426,17 @@ std::expected<void, std::string> GtkApp::start() {
                     app->hooks_.second_instance(*app, std::move(start->args), std::move(start->cwd));
                 }
                 return G_SOURCE_CONTINUE;
+            },
+            this);
+    }
+    // A logout, kill or Ctrl-C quits the way the tray's Quit does, exit hooks and all. Each source goes after
+    // its first signal, so a second one while quitting takes the default action and ends the process at once.
+    for (int stop_signal : {SIGTERM, SIGINT}) {
+        g_unix_signal_add(
+            stop_signal,
+            [](gpointer data) -> gboolean {
+                static_cast<GtkApp*>(data)->request_exit(0);
+                return G_SOURCE_REMOVE;
             },
             this);
     }

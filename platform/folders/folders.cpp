@@ -1,7 +1,10 @@
 #include "platform/folders/folders.hpp"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace tinkerly::platform {
 namespace {
@@ -31,13 +34,26 @@ std::filesystem::path download_dir_from_user_dirs(const std::filesystem::path& h
     return {};
 }
 
+// Makes the folder and any missing parents (mode 0755), as a known folder that always exists on Windows.
+std::expected<std::filesystem::path, std::string> existing_folder(const std::filesystem::path& folder) {
+    std::filesystem::path partial;
+    for (const auto& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
+            return std::unexpected(std::string(std::strerror(errno)) + " (os error " + std::to_string(errno) + ")");
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return std::unexpected(folder.string() + " is not a folder");
+    return folder;
+}
+
 }  // namespace
 
 std::expected<std::filesystem::path, std::string> downloads_dir() {
     auto home = home_dir();
     if (!home) return home;
     auto configured = download_dir_from_user_dirs(*home);
-    return configured.empty() ? *home / "Downloads" : configured;
+    return existing_folder(configured.empty() ? *home / "Downloads" : configured);
 }
 
 std::expected<std::filesystem::path, std::string> app_data_dir() {

@@ -6,7 +6,8 @@
 
 namespace tinkerly::platform {
 
-// The user's Downloads folder: XDG_DOWNLOAD_DIR from user-dirs.dirs, else $HOME/Downloads.
+// The user's Downloads folder: XDG_DOWNLOAD_DIR from user-dirs.dirs, else $HOME/Downloads; made (with its
+// parents) when it is missing, so a fresh account can save into it.
 std::expected<std::filesystem::path, std::string> downloads_dir();
 
 // The application data folder: $XDG_DATA_HOME/com.tinkerly.app, else ~/.local/share/com.tinkerly.app.

@@ -1,8 +1,9 @@
 // The recover screen's state: earlier copies, search and comparison, and what happens to each found item.
-import { core, framework } from './commands';
+import { core } from './commands';
 import { Sequence } from './sequence';
 import { isObj, objects, text, type Json } from './runrules';
-import { folderArg, previewOf, PDF_TYPE, QUERY_MAX, type Folder, type Preview } from './recover';
+import { folderArg, QUERY_MAX, type Folder } from './recover';
+import { Previews, type BlobDeps } from './previews.svelte';
 
 export const COPIED_MS = 2000;
 
@@ -13,20 +14,20 @@ export type ItemState = {
   /** The user stopped the restore and the partial copy was removed. */
   stopped?: boolean;
   error?: string;
+  /** Opening the file manager at the copy failed: what to tell the user instead. */
+  note?: string;
   path?: string;
   run_id?: string;
 };
-export type ShownPreview = Exclude<Preview, { kind: 'pdf' }> | { kind: 'pdf'; url: string };
-
-export interface RecoverDeps {
+export interface RecoverDeps extends BlobDeps {
   setTimeout: (fn: () => void, ms: number) => unknown;
   clearTimeout: (h: unknown) => void;
   writeClipboard: (text: string) => Promise<void>;
-  blobUrl: (bytes: Uint8Array, type: string) => string;
-  revokeUrl: (url: string) => void;
   focusOutput?: () => void;
   focusQuery?: () => void;
   focusItem?: (id: string) => void;
+  /** Opens the file manager at a path; answers null, or the note to show when it could not. */
+  reveal: (path: string) => Promise<string | null>;
 }
 
 const errorOf = (err: unknown) => (typeof err === 'string' ? err : String(err));
@@ -41,7 +42,7 @@ export class RecoverScreen {
   compare = $state<Json | null>(null);
   points = $state<Json[]>([]);
   items = $state<Record<string, ItemState>>({});
-  previews = $state<Record<string, ShownPreview>>({});
+  readonly previews: Previews;
   copied = $state<'regular' | 'extensive' | null>(null);
   fileHistory = $state<'button' | 'ask' | 'failed'>('button');
 
@@ -53,6 +54,7 @@ export class RecoverScreen {
 
   constructor(deps: RecoverDeps) {
     this.#deps = deps;
+    this.previews = new Previews(deps);
   }
 
   open(startQuery = ''): void {
@@ -70,7 +72,7 @@ export class RecoverScreen {
       this.#seq.invalidate();
       void core.cancel();
     }
-    this.#clearPreviews();
+    this.previews.close();
     if (this.#copiedTimer !== null) this.#deps.clearTimeout(this.#copiedTimer);
   }
 
@@ -93,7 +95,7 @@ export class RecoverScreen {
     this.search = null;
     this.compare = null;
     this.items = {};
-    this.#clearPreviews();
+    this.previews.clear();
   }
 
   async runSearch(): Promise<void> {
@@ -152,7 +154,7 @@ export class RecoverScreen {
       const path = text(a.path);
       this.items[id] = { path, run_id: text(a.run_id) };
       if (!this.#alive) return;
-      if (path) void framework.revealFile(path);
+      if (path) void this.reveal(id);
       this.#deps.focusItem?.(id);
     } catch (err) {
       const stopped = this.items[id]?.stopping === true;
@@ -160,7 +162,16 @@ export class RecoverScreen {
     }
   }
 
-  stopRestore(id: string): void {
+  /** Shows the restored copy in the file manager; a failure leaves a note under the item. */
+  async reveal(id: string): Promise<void> {
+    const path = this.items[id]?.path;
+    if (!path) return;
+    const note = await this.#deps.reveal(path);
+    const now = this.items[id];
+    if (now?.path === path) now.note = note ?? undefined;
+  }
+
+    stopRestore(id: string): void {
     const s = this.items[id];
     if (s?.busy !== 'restore' || s.stopping) return;
     s.stopping = true;
@@ -182,27 +193,6 @@ export class RecoverScreen {
         now.error = errorOf(err);
       }
     }
-  }
-
-  async togglePreview(id: string): Promise<void> {
-    if (this.previews[id]) {
-      this.#dropPreview(id);
-      return;
-    }
-    this.previews[id] = { kind: 'loading' };
-    const preview = previewOf(await core.recoverPreview(id));
-    if (this.previews[id]?.kind !== 'loading' || !this.#alive) return;
-    this.previews[id] =
-      preview.kind === 'pdf' ? { kind: 'pdf', url: this.#deps.blobUrl(preview.bytes, PDF_TYPE) } : preview;
-  }
-
-  #dropPreview(id: string): void {
-    const p = this.previews[id];
-    if (p?.kind === 'pdf') this.#deps.revokeUrl(p.url);
-    delete this.previews[id];
-  }
-  #clearPreviews(): void {
-    for (const id of Object.keys(this.previews)) this.#dropPreview(id);
   }
 
   async copy(which: 'regular' | 'extensive', command: string): Promise<void> {

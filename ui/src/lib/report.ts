@@ -66,7 +66,10 @@ export function saveRunReport(result: Json, lang: Lang, t: Strings): Promise<str
 /** The last part of a path, for "Saved to Downloads: …". */
 export const fileName = (path: string) => path.split(/[\\/]/).pop() ?? path;
 
-/** Shows a saved report in the file manager. When that fails, the note to show instead: it failed, and where the file is. */
-export async function revealSaved(path: string, t: Strings): Promise<string | null> {
-  return (await framework.revealFile(path)) ? null : t.tour.tray.failed + ' ' + t.savedTo(fileName(path));
+/** Shows a file in the file manager. When that fails, the note to show instead: it failed, then `where` the file is. */
+export async function revealOrNote(path: string, t: Strings, where: string): Promise<string | null> {
+  return (await framework.revealFile(path)) ? null : t.tour.tray.failed + ' ' + where;
 }
+
+/** Shows a saved report in the file manager, or answers the note that says where it was saved. */
+export const revealSaved = (path: string, t: Strings) => revealOrNote(path, t, t.savedTo(fileName(path)));

@@ -152,3 +152,32 @@ test('"Show in Explorer" that cannot open the folder says so and where the repor
   assert.deepEqual(await p.clean(), []);
   await p.page.close();
 });
+
+test('the recover screen\'s "Show in folder" that cannot open the folder says so and where the copy is', async () => {
+  const item = { id: 'i1', name: 'budget.xlsx', from: 'C:\\Users\\ada\\Documents', source: 'recycle_bin', when: '2026-03-01T09:15:00Z', kind: 'file', size: 1536 };
+  const copy = 'C:\\Users\\ada\\Desktop\\Recovered\\budget.xlsx';
+  const p = await open('fix', { answers: { recover_points: { points: [] }, recover_search: { results: [item] }, recover_restore: { path: copy, run_id: 'r-9' } } });
+  await ready(p);
+  await p.page.locator('[data-tile=recover]').click();
+  await p.page.locator('[data-query]').fill('budget');
+  await p.page.locator('[data-query]').press('Enter');
+  const found = p.page.locator('[data-item=i1]');
+  await found.getByRole('button', { name: 'Restore budget.xlsx' }).click();
+  const reveals = async () => (await p.calls()).filter((c) => c.cmd === 'plugin:opener|reveal_item_in_dir').length;
+  await settle(p, async () => (await reveals()) === 1, 'the folder opened after the restore');
+  assert.equal(await found.locator('.note').count(), 0);
+
+  await p.page.evaluate(() => (window.__failures['plugin:opener|reveal_item_in_dir'] = 'no file manager'));
+  await found.getByRole('button', { name: 'Show in folder' }).click();
+  await settle(p, async () => (await found.locator('.note').count()) === 1, 'failure note');
+  assert.equal(await found.locator('.note').innerText(), "That didn't work. You can do it yourself: Copied to Desktop › Recovered");
+  assert.equal(await found.getByRole('status').filter({ hasText: "That didn't work." }).count(), 1);
+
+  // Once the file manager opens again, the note goes.
+  await p.page.evaluate(() => delete window.__failures['plugin:opener|reveal_item_in_dir']);
+  await found.getByRole('button', { name: 'Show in folder' }).click();
+  await settle(p, async () => (await found.locator('.note').count()) === 0, 'note gone');
+  assert.equal(await reveals(), 3);
+  assert.deepEqual(await p.clean(), []);
+  await p.page.close();
+});
