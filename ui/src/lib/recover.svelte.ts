@@ -2,7 +2,8 @@
 import { core } from './commands';
 import { Sequence } from './sequence';
 import { isObj, objects, text, type Json } from './runrules';
-import { folderArg, previewOf, PDF_TYPE, QUERY_MAX, type Folder, type Preview } from './recover';
+import { folderArg, QUERY_MAX, type Folder } from './recover';
+import { Previews, type BlobDeps } from './previews.svelte';
 
 export const COPIED_MS = 2000;
 
@@ -18,14 +19,10 @@ export type ItemState = {
   path?: string;
   run_id?: string;
 };
-export type ShownPreview = Exclude<Preview, { kind: 'pdf' }> | { kind: 'pdf'; url: string };
-
-export interface RecoverDeps {
+export interface RecoverDeps extends BlobDeps {
   setTimeout: (fn: () => void, ms: number) => unknown;
   clearTimeout: (h: unknown) => void;
   writeClipboard: (text: string) => Promise<void>;
-  blobUrl: (bytes: Uint8Array, type: string) => string;
-  revokeUrl: (url: string) => void;
   focusOutput?: () => void;
   focusQuery?: () => void;
   focusItem?: (id: string) => void;
@@ -45,7 +42,7 @@ export class RecoverScreen {
   compare = $state<Json | null>(null);
   points = $state<Json[]>([]);
   items = $state<Record<string, ItemState>>({});
-  previews = $state<Record<string, ShownPreview>>({});
+  readonly previews: Previews;
   copied = $state<'regular' | 'extensive' | null>(null);
   fileHistory = $state<'button' | 'ask' | 'failed'>('button');
 
@@ -57,6 +54,7 @@ export class RecoverScreen {
 
   constructor(deps: RecoverDeps) {
     this.#deps = deps;
+    this.previews = new Previews(deps);
   }
 
   open(startQuery = ''): void {
@@ -74,7 +72,7 @@ export class RecoverScreen {
       this.#seq.invalidate();
       void core.cancel();
     }
-    this.#clearPreviews();
+    this.previews.close();
     if (this.#copiedTimer !== null) this.#deps.clearTimeout(this.#copiedTimer);
   }
 
@@ -97,7 +95,7 @@ export class RecoverScreen {
     this.search = null;
     this.compare = null;
     this.items = {};
-    this.#clearPreviews();
+    this.previews.clear();
   }
 
   async runSearch(): Promise<void> {
@@ -195,27 +193,6 @@ export class RecoverScreen {
         now.error = errorOf(err);
       }
     }
-  }
-
-  async togglePreview(id: string): Promise<void> {
-    if (this.previews[id]) {
-      this.#dropPreview(id);
-      return;
-    }
-    this.previews[id] = { kind: 'loading' };
-    const preview = previewOf(await core.recoverPreview(id));
-    if (this.previews[id]?.kind !== 'loading' || !this.#alive) return;
-    this.previews[id] =
-      preview.kind === 'pdf' ? { kind: 'pdf', url: this.#deps.blobUrl(preview.bytes, PDF_TYPE) } : preview;
-  }
-
-  #dropPreview(id: string): void {
-    const p = this.previews[id];
-    if (p?.kind === 'pdf') this.#deps.revokeUrl(p.url);
-    delete this.previews[id];
-  }
-  #clearPreviews(): void {
-    for (const id of Object.keys(this.previews)) this.#dropPreview(id);
   }
 
   async copy(which: 'regular' | 'extensive', command: string): Promise<void> {

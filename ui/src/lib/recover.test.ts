@@ -4,6 +4,7 @@ import { MockIpc } from './mockipc';
 import {
   copiedPlace, describeItem, noneBlocks, outputOf, pointText, previewOf, sourceText, winfrCommand
 } from './recover';
+import { Previews } from './previews.svelte';
 import { RecoverScreen, COPIED_MS } from './recover.svelte';
 import { revealOrNote } from './report';
 
@@ -216,13 +217,44 @@ describe('the recover screen', () => {
   test('a PDF preview blob is always application/pdf; Copy reads copied for two seconds', async () => {
     ipc.answers.recover_preview = { kind: 'pdf', mime: 'text/html', data: 'JVBERi0=' };
     const s = screen();
-    await s.togglePreview('p');
-    expect(s.previews.p).toEqual({ kind: 'pdf', url: 'blob:x' });
+    await s.previews.toggle('p');
+    expect(s.previews.shown.p).toEqual({ kind: 'pdf', url: 'blob:x' });
     expect(blobs.map((b) => b.type)).toEqual(['application/pdf']);
     await s.copy('regular', 'winfr C: E: /regular /n *a*');
     expect(s.copied).toBe('regular');
     expect(timers.at(-1)?.ms).toBe(COPIED_MS);
     timers.at(-1)?.fn();
     expect(s.copied).toBeNull();
+  });
+});
+
+describe('open previews', () => {
+  let ipc: MockIpc;
+  beforeEach(() => {
+    ipc = new MockIpc();
+    (globalThis as Record<string, unknown>).__TINKERLY_IPC__ = ipc;
+  });
+  afterEach(() => delete (globalThis as Record<string, unknown>).__TINKERLY_IPC__);
+
+  test('a PDF blob is released when its list closes; an answer after toggling off or closing makes no blob', async () => {
+    const made: string[] = [];
+    const revoked: string[] = [];
+    const previews = new Previews({ blobUrl: () => (made.push('blob:' + made.length), made.at(-1)!), revokeUrl: (u) => revoked.push(u) });
+    const pending: Array<() => void> = [];
+    ipc.answers.recover_preview = () => new Promise((resolve) => pending.push(() => resolve({ kind: 'pdf', data: 'JVBERi0=' })));
+    const first = previews.toggle('a');
+    void previews.toggle('a');
+    pending[0]();
+    await first;
+    expect(previews.shown).toEqual({});
+    await Promise.all([previews.toggle('b'), Promise.resolve().then(() => pending[1]())]);
+    expect(previews.shown.b).toEqual({ kind: 'pdf', url: 'blob:0' });
+    const late = previews.toggle('c');
+    previews.close();
+    pending[2]();
+    await late;
+    expect(made).toEqual(['blob:0']);
+    expect(revoked).toEqual(['blob:0']);
+    expect(previews.shown).toEqual({});
   });
 });

@@ -6,8 +6,8 @@ import { KEYS } from './storage';
 import type { Shell } from './shell.svelte';
 import { fileName, saveRunReport } from './report';
 import {
-  answerDisplay, answerParams, applied, changes, declinedOf, isCalm, isObj, measuredSpeed, question, text, toneOf,
-  undoable, type Json, type Row, type Tone
+  answerDisplay, answerParams, applied, changes, declinedOf, isCalm, isObj, measuredSpeed, question, routerLoginOutcome, text,
+  toneOf, undoable, type Json, type Row, type Tone
 } from './runrules';
 
 export const LONG_RUN_MS = 30_000;
@@ -95,12 +95,12 @@ export async function startRun(shell: Shell, params: Json, inChat?: boolean, dis
   if (chat) {
     if (displayText) shell.turns.push({ kind: 'user', text: displayText });
     shell.turns.push({ kind: 'run', run });
-    if (shell.page !== 'chat') shell.goToPage('chat', true);
+    // Starting a run, here or on the fix page, counts as the user's own page change.
+    if (shell.page !== 'chat') shell.goToPage('chat');
   } else {
     shell.runView = run;
     shell.recoverOpen = false;
     shell.phoneView = null;
-    // Starting a run counts as the user's own page change.
     if (shell.page !== 'fix') shell.goToPage('fix');
     shell.answerField = { text: '', show: false };
     void tick().then(() => shell.deps.focusHeading?.());
@@ -170,17 +170,18 @@ export async function answerQuestion(shell: Shell, run: RunState, kind: string, 
   const t = shell.t;
   if (kind === 'router_password') {
     shell.turns.push({ kind: 'user', text: t.chatSecret });
-    let loggedIn = false;
+    let answer: unknown = null;
     if (q?.router) {
       try {
-        const a = await core.routerLogin(text(q.router.app), text(q.router.page), value);
-        loggedIn = isObj(a) && a.logged_in === true;
+        answer = await core.routerLogin(text(q.router.app), text(q.router.page), value);
       } catch {
-        loggedIn = false;
+        answer = null;
       }
     }
-    if (loggedIn) shell.sendChatText(t.router.loggedIn, false);
-    else shell.turns.push({ kind: 'assistant', text: t.router.wrong });
+    const outcome = routerLoginOutcome(answer);
+    if (outcome === 'loggedIn') shell.sendChatText(t.router.loggedIn, false);
+    // Busy: the password never reached the router, so it must not read as refused.
+    else shell.turns.push({ kind: 'assistant', text: outcome === 'busy' ? t.busy : t.router.wrong });
     return;
   }
   if (kind === 'confirm_router_continue') {

@@ -288,7 +288,9 @@ test('a run started while the window is hidden notifies when it ends', async () 
 
 test.each<[string, unknown, string[]]>([
   ['logged in', { logged_in: true }, ['user:(hidden)', 'user:Logged in to the router.']],
-  ['refused', { logged_in: false }, ['user:(hidden)', 'assistant:' + en.router.wrong]]
+  ['refused', { ok: true, logged_in: false }, ['user:(hidden)', 'assistant:' + en.router.wrong]],
+  ['met a busy automation', { ok: false, logged_in: false, error: 'busy' }, ['user:(hidden)', 'assistant:' + en.busy]],
+  ['failed to open the page', { ok: false, logged_in: false, error: 'not_allowed' }, ['user:(hidden)', 'assistant:' + en.router.wrong]]
 ])('router password %s: the secret goes to router_login only, never into a turn', async (_n, login, turns) => {
   const shell = makeShell();
   ipc.answers.run = { status: 'needs_user', run_id: 'r1', category: 'internet', needs_user: { kind: 'router_password', prompt: 'Router password?', router: { app: 'edge', page: 'p1' } } };

@@ -78,6 +78,18 @@ export function checkedRows(result: Json | undefined, limit: number, t: Strings)
   return rows;
 }
 
+/** The checks of a finished result, headed as done: the progress list's heading belongs to a run still working. */
+export function checkedList(result: Json | undefined, limit: number, t: Strings): { title: string; rows: Row[] } {
+  return { title: t.historyChecked, rows: checkedRows(result, limit, t) };
+}
+
+/** How a router_login answer reads: logged in, the automation busy with another session, or not accepted. */
+export function routerLoginOutcome(answer: unknown): 'loggedIn' | 'busy' | 'wrong' {
+  if (!isObj(answer)) return 'wrong';
+  if (answer.logged_in === true) return 'loggedIn';
+  return answer.ok === false && answer.error === 'busy' ? 'busy' : 'wrong';
+}
+
 /** Parameters of the run that carries the user's answer to a result's question. */
 export function answerParams(params: Json, result: Json, kind: string, value: string): Json {
   const { escalate: _e, run_id: _r, ...rest } = params;

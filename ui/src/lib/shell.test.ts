@@ -192,6 +192,20 @@ describe('start-up', () => {
     expect(store.data['tinkerly.lastPage']).toBe('past');
   });
 
+  test.each([
+    ['a chat message from the settings', 'settings', { category: 'freeform', text: 'no sound' }, 'chat'],
+    ['a fix from the chat', 'chat', { category: 'audio' }, 'fix']
+  ])('starting %s stores the page it opens as the last page', async (_n, from, params, to) => {
+    ipc.answers.run = { status: 'healthy', summary: 'Fine.' };
+    const { shell, store } = makeShell({ 'tinkerly.tourSeen': '1', 'tinkerly.lastPage': from });
+    await shell.start();
+    await flush();
+    expect(shell.page).toBe(from);
+    await shell.startRun(params);
+    expect(shell.page).toBe(to);
+    expect(store.data['tinkerly.lastPage']).toBe(to);
+  });
+
   test('shown again soon after a run keeps the page; later it may switch', async () => {
     ipc.answers.run = { status: 'fixed' };
     const { shell } = makeShell({ 'tinkerly.tourSeen': '1', 'tinkerly.lastPage': 'chat' });

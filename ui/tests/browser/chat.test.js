@@ -53,6 +53,7 @@ test('a typed question streams its progress, then the answer with its chips; "Do
   await progress(p, 0, { step: 'Checking the driver' });
   await settle(p, async () => (await p.page.locator('[data-run-turn=active] li[data-state=wait]').count()) === 1, 'progress rows');
   assert.match(await p.page.locator('[data-run-turn=active]').innerText(), /Tinkerly is looking into it…[\s\S]*Reading the printer queue[\s\S]*Checking the driver/);
+  assert.equal(await p.page.locator('[data-run-turn=active] h3').innerText(), 'What Tinkerly is doing');
   await answer(p, 0, printerSteps);
   await progress(p, 0, { step: 'late progress' });
   await settle(p, async () => (await p.page.locator('[data-run-turn=answered]').count()) === 1, 'answer');
@@ -77,6 +78,8 @@ test('texts from the service stay text: markup in a summary is shown, never run'
   await type(p, 'hello <i>there</i>');
   await settle(p, async () => (await p.page.locator('[data-run-turn=answered]').count()) === 1, 'answer');
   assert.ok((await p.page.locator('[data-run-turn=answered]').innerText()).includes(evil));
+  assert.deepEqual(await p.page.locator('[data-run-turn=answered] h3').allInnerTexts(), ['What was checked'], 'a finished run\'s checks read as done');
+  assert.equal(await p.page.locator('[data-run-turn=answered] ol, [data-run-turn=answered] ul').first().getAttribute('aria-label'), 'What was checked');
   assert.ok((await turnTexts(p)).includes('You: hello <i>there</i>'));
   assert.equal(await p.page.locator('.log img, .log b, .log i').count(), 0);
   assert.equal(await p.page.evaluate(() => window.__pwned), undefined);
@@ -217,7 +220,7 @@ test('Tell Tinkerly on the fix page continues in the chat: the earlier result, t
   await p.page.locator('details.tips summary').click();
   await p.page.getByRole('button', { name: 'Not what you needed? Tell Tinkerly' }).click();
   await settle(p, async () => (await p.page.locator('[data-run-turn=answered]').count()) === 1, 'chat answer');
-  assert.match(await p.page.locator('[data-prior]').innerText(), /Earlier in this chat · Sound · All fine\s+Sound works\./);
+  assert.match(await p.page.locator('[data-prior]').innerText(), /Earlier in this chat · Sound · All fine\s+Sound works\.\s+What was checked\s+OK:\s+Speaker found/);
   assert.ok((await turnTexts(p)).includes('You: Still not working? Tell me more and I will look further.'));
   assert.match(await p.page.locator('[data-run-turn=answered]').innerText(), /Your headset is broken\.[\s\S]*What you can do[\s\S]*Try another headset\./);
   const escalate = (await runs(p))[1];
@@ -244,6 +247,13 @@ test('questions in the chat: a confirmation answered by chip, then found files w
     run_id: 'r1', answer: { confirm_close_app: 'no' } });
   assert.match(await p.page.locator('[data-run-turn=answered]').last().innerText(), /Letter\.docx\s+Documents\s+Recycle Bin · deleted 27 Feb/);
   assert.equal(await p.page.locator('[data-show-all]').innerText(), 'Show all 5');
+  await p.page.evaluate(() => (window.__answers.recover_preview = { kind: 'text', text: 'Dear <b>Anna</b>' }));
+  const find = p.page.locator('[data-find=f1]');
+  await find.getByRole('button', { name: 'Preview' }).click();
+  await settle(p, async () => (await find.locator('pre').count()) === 1, 'text preview');
+  assert.equal(await find.locator('pre').innerText(), 'Dear <b>Anna</b>');
+  assert.equal(await find.getByRole('button', { name: 'Preview' }).getAttribute('aria-expanded'), 'true');
+  assert.deepEqual(await calls(p, 'recover_preview'), [{ id: 'f1' }]);
   await p.page.evaluate(() => (window.__answers.run = { status: 'fixed', run_id: 'r3', summary: 'Copied to the Desktop.', findings: [], actions: [] }));
   await p.page.getByRole('button', { name: 'Restore Letter.docx' }).click();
   await settle(p, async () => (await runs(p)).length === 3, 'restore run');
@@ -251,6 +261,7 @@ test('questions in the chat: a confirmation answered by chip, then found files w
   const users = (await turnTexts(p)).filter((x) => x.startsWith('You: '));
   assert.deepEqual(users, ['You: everything is slow', 'You: No, leave it', 'You: Letter.docx']);
   assert.equal(await p.page.locator('[data-show-all]').count(), 0, 'only the last run turn offers the full search');
+  assert.equal(await find.locator('pre, button').count(), 0, 'an earlier question\'s files are no longer previewed or restored');
   assert.deepEqual(await p.clean(), []);
   await p.page.close();
 });

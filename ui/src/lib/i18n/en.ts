@@ -610,4 +610,12 @@ export const en = {
   actionStatus: { applied: '', failed: " (didn't work)", rolled_back: ' (undone)', skipped: ' (skipped)', pending: '' }
 };
 
-export type Strings = typeof en;
+// The other languages fill the same shape with their own words, so texts are typed as plain strings.
+type Widen<T> = T extends string
+  ? string
+  : T extends (...args: infer A) => infer R
+    ? (...args: A) => Widen<R>
+    : T extends object
+      ? { [K in keyof T]: Widen<T[K]> }
+      : T;
+export type Strings = Widen<typeof en>;
