@@ -70,19 +70,13 @@ void collect_popups(const Element& element, const RefRegistry& refs, Json& recor
 }
 
 std::optional<OutlineLine> find_element_by_pattern(std::string_view outline, const Pattern& pattern) {
-  std::size_t start = 0;
-  while (start < outline.size()) {
-    std::size_t end = outline.find('\n', start);
-    if (end == std::string_view::npos) end = outline.size();
-    std::string_view line = outline.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (trim_white(line).ends_with("(disabled)")) continue;
-    auto parsed = parse_outline_line(line);
-    if (!parsed || parsed->role != "button") continue;
-    if (pattern.matches(parsed->name)) return parsed;
-  }
-  return std::nullopt;
+  std::optional<OutlineLine> found;
+  for_each_outline_line(outline, [&](std::string_view text, const OutlineLine& line) {
+    if (trim_white(text).ends_with("(disabled)") || line.role != "button" || !pattern.matches(line.name)) return true;
+    found = line;
+    return false;
+  });
+  return found;
 }
 
 }  // namespace tinkerly::a11y

@@ -10,25 +10,9 @@
 namespace tinkerly::a11y {
 namespace {
 
-// Each line of the text (a "\r" before its "\n" dropped), with its parse when it is an element line.
-template <class F>
-void for_each_line(std::string_view outline, F&& visit) {
-  std::size_t start = 0;
-  while (start < outline.size()) {
-    std::size_t end = outline.find('\n', start);
-    if (end == std::string_view::npos) end = outline.size();
-    std::string_view line = outline.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (auto parsed = parse_outline_line(line)) {
-      if (!visit(line, *parsed)) return;
-    }
-  }
-}
-
 std::optional<OutlineLine> first_line(std::string_view outline, auto&& test) {
   std::optional<OutlineLine> found;
-  for_each_line(outline, [&](std::string_view, const OutlineLine& line) {
+  for_each_outline_line(outline, [&](std::string_view, const OutlineLine& line) {
     if (!test(line)) return true;
     found = line;
     return false;
@@ -44,7 +28,7 @@ A11yError menu_missing(std::string_view name) {
 
 std::vector<OutlineLine> element_lines(std::string_view outline) {
   std::vector<OutlineLine> lines;
-  for_each_line(outline, [&](std::string_view, const OutlineLine& line) {
+  for_each_outline_line(outline, [&](std::string_view, const OutlineLine& line) {
     lines.push_back(line);
     return true;
   });
@@ -61,7 +45,7 @@ std::optional<OutlineLine> find_list_box_line(std::string_view outline, std::str
 
 std::vector<OutlineLine> find_choice_lines(std::string_view outline, std::string_view name) {
   std::vector<OutlineLine> found;
-  for_each_line(outline, [&](std::string_view, const OutlineLine& l) {
+  for_each_outline_line(outline, [&](std::string_view, const OutlineLine& l) {
     if ((l.role == "menu item" || l.role == "radio" || l.role == "item") && l.name == name) found.push_back(l);
     return true;
   });
@@ -87,7 +71,7 @@ std::optional<OutlineLine> keep_if_named(std::optional<OutlineLine> line, std::s
 
 std::vector<std::string> matching_refs(std::string_view outline, std::string_view role, std::string_view name) {
   std::vector<std::string> refs;
-  for_each_line(outline, [&](std::string_view, const OutlineLine& l) {
+  for_each_outline_line(outline, [&](std::string_view, const OutlineLine& l) {
     if (l.role == role && l.name == name) refs.push_back(l.ref);
     return true;
   });
@@ -133,7 +117,7 @@ Result<std::optional<std::string>> read_through_menus(Driver& driver, AppKind ki
   for (const auto& menu : std::views::reverse(names)) {
     if (!driver.last_outline) break;
     std::optional<OutlineLine> open_menu;
-    for_each_line(driver.last_outline->text, [&](std::string_view text, const OutlineLine& l) {
+    for_each_outline_line(driver.last_outline->text, [&](std::string_view text, const OutlineLine& l) {
       if (text.find(" expanded") == std::string_view::npos || l.role != "menu item" || l.name != menu) return true;
       open_menu = l;
       return false;

@@ -2,34 +2,19 @@
 // applies, rendering and the change text, without the settle pause itself (the clock does not sleep).
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 
 #include "a11y/driver/dispatch.hpp"
+#include "bench/support/sim_bench.hpp"
 #include "platform/automation/sim_desktop.hpp"
 
 using namespace tinkerly;
 
-namespace {
-
-class NoSleepClock final : public a11y::Clock {
- public:
-  time_point now() override { return std::chrono::steady_clock::time_point{} + elapsed_; }
-  void sleep_for(std::chrono::milliseconds d) override { elapsed_ += d; }
-
- private:
-  std::chrono::milliseconds elapsed_{0};
-};
-
-}  // namespace
+using bench::NoSleepClock;
 
 int main(int argc, char** argv) {
-  const char* source = std::getenv("TINKERLY_SOURCE_DIR");
-  std::ifstream in(std::string(source ? source : ".") + "/platform/automation/demo-world.json");
-  if (!in) {
-    std::fprintf(stderr, "set TINKERLY_SOURCE_DIR to the source tree\n");
-    return 1;
-  }
-  auto sim = plat::sim::SimDesktop::from_world(Json::parse(in));
+  const auto world = bench::load_demo_world();
+  if (!world) return 1;
+  auto sim = plat::sim::SimDesktop::from_world(*world);
   if (!sim) return 1;
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
   struct Place {

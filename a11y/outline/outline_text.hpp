@@ -25,6 +25,23 @@ struct OutlineLine {
 // The parts of an element line; none for text, heading, group label, window and overflow lines.
 std::optional<OutlineLine> parse_outline_line(std::string_view line);
 
+// Calls visit(text, parsed) for each element line of the outline (a "\r" before its "\n" dropped) until it
+// answers false.
+template <class F>
+void for_each_outline_line(std::string_view outline, F&& visit) {
+  std::size_t start = 0;
+  while (start < outline.size()) {
+    std::size_t end = outline.find('\n', start);
+    if (end == std::string_view::npos) end = outline.size();
+    std::string_view line = outline.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (auto parsed = parse_outline_line(line)) {
+      if (!visit(line, *parsed)) return;
+    }
+  }
+}
+
 // More changed lines than this may be answered with the whole new outline...
 inline constexpr std::size_t CHANGE_LIST_MAX = 8;
 // ...when they are more than this share (in tenths) of the new outline's lines.

@@ -3,25 +3,18 @@
 // cost nothing. Also a Control Panel change with its Apply press, a combo choice (two presses) and an undo.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 
 #include "a11y/driver/dispatch.hpp"
 #include "a11y/driver/menus.hpp"
+#include "bench/support/sim_bench.hpp"
 #include "platform/automation/sim_desktop.hpp"
 
 using namespace tinkerly;
 
 namespace {
 
-class NoSleepClock final : public a11y::Clock {
- public:
-  time_point now() override { return std::chrono::steady_clock::time_point{} + elapsed_; }
-  void sleep_for(std::chrono::milliseconds d) override { elapsed_ += d; }
-
- private:
-  std::chrono::milliseconds elapsed_{0};
-};
+using bench::NoSleepClock;
 
 std::string ref_of(const a11y::Driver& driver, const char* role, const char* name) {
   auto line = a11y::find_outline_line(driver.last_outline->text, role, name);
@@ -39,13 +32,9 @@ double time_ms(int rounds, const std::function<bool()>& op) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* source = std::getenv("TINKERLY_SOURCE_DIR");
-  std::ifstream in(std::string(source ? source : ".") + "/platform/automation/demo-world.json");
-  if (!in) {
-    std::fprintf(stderr, "set TINKERLY_SOURCE_DIR to the source tree\n");
-    return 1;
-  }
-  const Json world = Json::parse(in);
+  const auto loaded = bench::load_demo_world();
+  if (!loaded) return 1;
+  const Json& world = *loaded;
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 200;
   auto ok = [](const Json& reply) { return reply.value("ok", false); };
 

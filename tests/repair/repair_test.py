@@ -10,34 +10,15 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+from apptest import Service, check, finish, main_window, private_env, wait_for  # noqa: E402
+
 app, service, source_dir = sys.argv[1:4]
 shots = os.environ.get("TINKERLY_REPAIR_SHOTS")  # a folder to keep the screenshots in, for a person to look at
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-
-
-def wait_for(condition, seconds):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.2)
-    return None
 
 
 def tinkerly_windows():
     return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tinkerly$"], capture_output=True, text=True).stdout.split()
-
-
-def main_window():
-    out = tinkerly_windows()
-    return out[0] if out else None
 
 
 def banner_shown(main):
@@ -72,27 +53,16 @@ def status_icon_colour(window, folder):
 
 
 def ui_results(svc, method):
-    svc.stdin.write('{"cmd":"dump"}\n')
-    svc.stdin.flush()
-    requests = json.loads(svc.stdout.readline())["requests"]
-    for r in requests:
-        try:
-            call = json.loads(r["raw"])
-        except (KeyError, ValueError, TypeError):
-            continue
+    for call, r in svc.calls():
         if call.get("method") == method:
             return call, [json.loads(line)["ui_result"] for line in r["ui_results"]], r.get("violations", [])
     return None, [], []
 
 
 with tempfile.TemporaryDirectory() as tmp:
-    os.chmod(tmp, 0o700)
-    env = dict(os.environ)
-    env.update({"XDG_RUNTIME_DIR": tmp, "HOME": tmp, "XDG_DATA_HOME": os.path.join(tmp, "data"),
-                "XDG_CONFIG_HOME": os.path.join(tmp, "config"), "SystemRoot": os.path.join(source_dir, "tools/windows"),
-                "TINKERLY_DEMO_WORLD": os.path.join(source_dir, "platform/automation/demo-world.json")})
-    svc = subprocess.Popen([service, "--script", os.path.join(source_dir, "tools/standin-service/bluetooth-fix.json")],
-                           env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    env = private_env(tmp, source_dir,
+                      TINKERLY_DEMO_WORLD=os.path.join(source_dir, "platform/automation/demo-world.json"))
+    svc = Service(service, env, ["--script", os.path.join(source_dir, "tools/standin-service/bluetooth-fix.json")])
     time.sleep(0.3)
     proc = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "app.err"), "w"))
     try:
@@ -142,8 +112,6 @@ with tempfile.TemporaryDirectory() as tmp:
     finally:
         proc.terminate()
         proc.wait(10)
-        svc.kill()
-        svc.wait()
+        svc.stop()
 
-print("repair test:", "FAILED" if failures else "passed")
-sys.exit(1 if failures else 0)
+finish("repair test")

@@ -2,32 +2,17 @@
 """The chat in the real application under Xvfb with the stand-in service: a question typed into the chat page
 reaches the service as a freeform run, the answer shows as a turn with its reply chips, and pressing the
 "It works now" chip (reached by keyboard from the reply field) tells the service about it in that conversation."""
-import json
 import os
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+from apptest import Service, check, finish, main_window, private_env, wait_for  # noqa: E402
+
 app, service, source_dir = sys.argv[1:4]
 shot_dir = sys.argv[4] if len(sys.argv) > 4 else None
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-
-
-def wait_for(condition, seconds):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.2)
-    return None
 
 
 def xdotool(*args):
@@ -40,32 +25,15 @@ def screenshot(name):
 
 
 with tempfile.TemporaryDirectory() as tmp:
-    env = dict(os.environ)
-    env.update({"XDG_RUNTIME_DIR": tmp, "HOME": tmp, "XDG_DATA_HOME": os.path.join(tmp, "data"),
-                "XDG_CONFIG_HOME": os.path.join(tmp, "config"), "SystemRoot": os.path.join(source_dir, "tools/windows")})
-    os.chmod(tmp, 0o700)
-    svc = subprocess.Popen([service, "--script", os.path.join(source_dir, "tests/smoke/chat-script.json")], env=env,
-                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-
-    def calls(method):
-        svc.stdin.write('{"cmd":"dump"}\n')
-        svc.stdin.flush()
-        line = svc.stdout.readline()
-        out = []
-        for r in json.loads(line)["requests"] if line else []:
-            try:
-                call = json.loads(r["raw"])
-            except (KeyError, ValueError, TypeError):
-                continue
-            if call.get("method") == method:
-                out.append(call["params"])
-        return out
+    env = private_env(tmp, source_dir)
+    svc = Service(service, env, ["--script", os.path.join(source_dir, "tests/smoke/chat-script.json")])
+    calls = svc.params
 
     time.sleep(0.3)
     proc = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         check(wait_for(lambda: calls("first_scan"), 30) is not None, "the page has started")
-        window = wait_for(lambda: (xdotool("search", "--onlyvisible", "--name", "^Tinkerly$").split() or [None])[0], 10)
+        window = wait_for(main_window, 10)
         check(window is not None, "main window is on the display")
         if window:
             # The first launch opens the tour; Escape closes it and the chat becomes the start page.
@@ -96,8 +64,6 @@ with tempfile.TemporaryDirectory() as tmp:
     finally:
         proc.terminate()
         proc.wait(10)
-        svc.kill()
-        svc.wait()
+        svc.stop()
 
-print("chat app test:", "FAILED" if failures else "passed")
-sys.exit(1 if failures else 0)
+finish("chat app test")

@@ -8,27 +8,12 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+from apptest import check, finish, main_window, private_env, wait_for  # noqa: E402
+
 app, service, source_dir = sys.argv[1:4]
 # The application quits in well under a second here; the bound leaves room for a loaded machine.
 BOUND_SECONDS = 10
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-
-
-def wait_for(condition, seconds):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if condition():
-            return True
-        time.sleep(0.1)
-    return False
-
-
 def ends_within(proc, seconds):
     try:
         started = time.time()
@@ -40,16 +25,8 @@ def ends_within(proc, seconds):
         return None, seconds
 
 
-def main_window_shown():
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tinkerly$"], capture_output=True, text=True)
-    return bool(out.stdout.split())
-
-
 with tempfile.TemporaryDirectory() as tmp:
-    env = dict(os.environ)
-    env.update({"XDG_RUNTIME_DIR": tmp, "HOME": tmp, "XDG_DATA_HOME": os.path.join(tmp, "data"),
-                "XDG_CONFIG_HOME": os.path.join(tmp, "config"), "SystemRoot": os.path.join(source_dir, "tools/windows")})
-    os.chmod(tmp, 0o700)
+    env = private_env(tmp, source_dir)
     socket = os.path.join(tmp, "tinkerly.sock")
 
     for sig in (signal.SIGTERM, signal.SIGINT):
@@ -60,7 +37,7 @@ with tempfile.TemporaryDirectory() as tmp:
         check(wait_for(lambda: os.path.exists(socket), 10), f"service listens ({name})")
 
         proc = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        check(wait_for(main_window_shown, 30), f"main window shown ({name})")
+        check(wait_for(main_window, 30), f"main window shown ({name})")
         proc.send_signal(sig)
         code, took = ends_within(proc, BOUND_SECONDS)
         print(f"     application ended {took:.2f} s after {name}")
@@ -72,5 +49,4 @@ with tempfile.TemporaryDirectory() as tmp:
         check(os.path.exists(log), f"service wrote its log on {name}")
         svc.stdin.close()
 
-print("signals test:", "FAILED" if failures else "passed")
-sys.exit(1 if failures else 0)
+finish("signals test")

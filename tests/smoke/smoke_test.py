@@ -9,67 +9,15 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+from apptest import Service, check, finish, main_window, private_env, wait_for  # noqa: E402
+import xwin  # noqa: E402
+
 app, smoke_app, service, source_dir = sys.argv[1:5]
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-
-
-class Service:
-    def __init__(self, env, script):
-        self.proc = subprocess.Popen([service, "--script", script], env=env, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-
-    def requests(self):
-        self.proc.stdin.write('{"cmd":"dump"}\n')
-        self.proc.stdin.flush()
-        line = self.proc.stdout.readline()
-        return json.loads(line)["requests"] if line else []
-
-    def methods(self):
-        out = []
-        for r in self.requests():
-            try:
-                out.append(json.loads(r["raw"])["method"])
-            except (KeyError, ValueError, TypeError):
-                pass
-        return out
-
-    def stop(self):
-        self.proc.kill()
-        self.proc.wait()
-
-
-def wait_for(condition, seconds):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.2)
-    return None
-
-
-def main_window_id():
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tinkerly$"], capture_output=True, text=True).stdout.split()
-    return out[0] if out else None
-
-
-def map_state(window):
-    info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
-    return next((l.split(":")[1].strip() for l in info.splitlines() if "Map State" in l), "")
-
 
 with tempfile.TemporaryDirectory() as tmp:
-    env = dict(os.environ)
-    env.update({"XDG_RUNTIME_DIR": tmp, "HOME": tmp, "XDG_DATA_HOME": os.path.join(tmp, "data"),
-                "XDG_CONFIG_HOME": os.path.join(tmp, "config"), "SystemRoot": os.path.join(source_dir, "tools/windows")})
-    os.chmod(tmp, 0o700)
-    svc = Service(env, os.path.join(source_dir, "tests/smoke/smoke-script.json"))
+    env = private_env(tmp, source_dir)
+    svc = Service(service, env, ["--script", os.path.join(source_dir, "tests/smoke/smoke-script.json")])
     time.sleep(0.3)
 
     # The probe answers without touching the running copy or the display.
@@ -90,14 +38,14 @@ with tempfile.TemporaryDirectory() as tmp:
         check(status.get("params", {}).get("locale") == "en", "the page's locale travels with each request")
 
         # A second start hands over and ends with code 0; the running copy shows its hidden window again.
-        window = wait_for(main_window_id, 10)
+        window = wait_for(main_window, 10)
         check(window is not None, "main window is on the display")
         if window:
             subprocess.run(["xdotool", "windowunmap", "--sync", window])
-            check(map_state(window) == "IsUnMapped", "main window hidden")
+            check(xwin.map_state(window) == "IsUnMapped", "main window hidden")
             second = subprocess.run([app], env=env, capture_output=True, timeout=30)
             check(second.returncode == 0, "second start ends with code 0")
-            check(wait_for(lambda: map_state(window) == "IsViewable", 10) is not None,
+            check(wait_for(lambda: xwin.map_state(window) == "IsViewable", 10) is not None,
                   "the running copy shows its main window again")
         check(first.poll() is None, "the first copy keeps running")
         first.terminate()
@@ -110,17 +58,7 @@ with tempfile.TemporaryDirectory() as tmp:
     with open(os.path.join(tmp, "smoke.err"), "w") as err:
         smoke = subprocess.Popen([smoke_app], env=env, stdout=subprocess.DEVNULL, stderr=err)
 
-        def findings():
-            for r in svc.requests():
-                try:
-                    call = json.loads(r["raw"])
-                except (KeyError, ValueError):
-                    continue
-                if call.get("method") == "telemetry" and call["params"].get("action") == "findings":
-                    return json.loads(call["params"]["label"])
-            return None
-
-        found = wait_for(findings, 40) or {}
+        found = wait_for(svc.findings, 40) or {}
         smoke.terminate()
         smoke.wait(10)
     print("     findings:", json.dumps({k: v for k, v in found.items() if k != "progress"}))
@@ -138,5 +76,4 @@ with tempfile.TemporaryDirectory() as tmp:
     check(found.get("run", {}).get("value", {}).get("status") == "fixed", "run answers the service's result")
     svc.stop()
 
-print("smoke test:", "FAILED" if failures else "passed")
-sys.exit(1 if failures else 0)
+finish("smoke test")

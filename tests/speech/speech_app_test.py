@@ -10,33 +10,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+from apptest import Service, check, finish, private_env, wait_for  # noqa: E402
+
 app, service, make_model, source_dir = sys.argv[1:5]
-failures = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what)
-    if not condition:
-        failures.append(what)
-
-
-def wait_for(condition, seconds):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.2)
-    return None
-
-
 with tempfile.TemporaryDirectory() as tmp:
-    os.chmod(tmp, 0o700)
-    data = os.path.join(tmp, "data")
-    env = dict(os.environ)
-    env.update({"XDG_RUNTIME_DIR": tmp, "HOME": tmp, "XDG_DATA_HOME": data,
-                "XDG_CONFIG_HOME": os.path.join(tmp, "config"), "SystemRoot": os.path.join(source_dir, "tools/windows"),
-                "ALSA_CONFIG_PATH": os.path.join(tmp, "asound.conf")})
+    env = private_env(tmp, source_dir, ALSA_CONFIG_PATH=os.path.join(tmp, "asound.conf"))
+    data = env["XDG_DATA_HOME"]
     models = os.path.join(data, "com.tinkerly.app", "models")
     os.makedirs(models)
     subprocess.run([make_model, os.path.join(models, "ggml-base-q5_1.bin"), "tiny", "ends"], check=True)
@@ -52,33 +32,18 @@ with tempfile.TemporaryDirectory() as tmp:
                 f'pcm.filein {{ type file slave.pcm "null" file "/dev/null" infile "{tone}" format "raw" }}\n'
                 'pcm.!default { type plug slave { pcm "filein" format S16_LE rate 48000 channels 2 } }\n')
 
-    svc = subprocess.Popen([service, "--script", os.path.join(source_dir, "tests/smoke/smoke-script.json")], env=env,
-                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    svc = Service(service, env, ["--script", os.path.join(source_dir, "tests/smoke/smoke-script.json")])
     time.sleep(0.3)
-
-    def findings():
-        svc.stdin.write('{"cmd":"dump"}\n')
-        svc.stdin.flush()
-        line = svc.stdout.readline()
-        for r in json.loads(line)["requests"] if line else []:
-            try:
-                call = json.loads(r["raw"])
-            except (KeyError, ValueError):
-                continue
-            if call.get("method") == "telemetry" and call["params"].get("action") == "findings":
-                return json.loads(call["params"]["label"])
-        return None
 
     err_path = os.path.join(tmp, "app.err")
     with open(err_path, "w") as err:
         started = time.time()
         proc = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=err)
-        found = wait_for(findings, 120) or {}
+        found = wait_for(svc.findings, 120) or {}
         print(f"     page to findings: {time.time() - started:.2f} s")
         proc.terminate()
         proc.wait(10)
-    svc.kill()
-    svc.wait()
+    svc.stop()
     print("     findings:", json.dumps(found))
     errors = open(err_path).read()
     if not found:
@@ -98,5 +63,4 @@ with tempfile.TemporaryDirectory() as tmp:
           "stt_stop without lang is refused by the command surface")
     check("microphone:" not in errors and "ALSA lib" not in errors, "nothing on standard error from the microphone")
 
-print("speech app test:", "FAILED" if failures else "passed")
-sys.exit(1 if failures else 0)
+finish("speech app test")

@@ -9,6 +9,7 @@ import tempfile
 import time
 
 import xwin
+from apptest import Service, wait_for
 
 # Positions inside the 1040 x 720 main window, in English, light theme.
 SIDEBAR_FIX = (90, 59)
@@ -17,16 +18,6 @@ RESULT_SAVE = (890, 275)
 RESULT_DONE = (984, 275)
 SETTINGS_LANGUAGE = (430, 375)
 ACCENT = (37, 99, 235)  # --accent, light theme
-
-
-def wait_for(condition, seconds, step=0.1):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(step)
-    return None
 
 
 def run_script(progress_lines):
@@ -56,8 +47,7 @@ class AppSession:
             with open(path, "w") as f:
                 json.dump(script, f)
             args += ["--script", path]
-        self.service = subprocess.Popen(args, env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL, text=True)
+        self.service = Service(service, self.env, args[1:])
         time.sleep(0.3)
         self.err = open(os.path.join(self.home, "app.err"), "w")
         self.proc = subprocess.Popen([app], env=self.env, stdout=subprocess.DEVNULL, stderr=self.err)
@@ -67,19 +57,10 @@ class AppSession:
 
     # The service's side.
     def requests(self):
-        self.service.stdin.write('{"cmd":"dump"}\n')
-        self.service.stdin.flush()
-        line = self.service.stdout.readline()
-        return json.loads(line)["requests"] if line else []
+        return self.service.requests()
 
     def methods(self):
-        out = []
-        for r in self.requests():
-            try:
-                out.append(json.loads(r["raw"])["method"])
-            except (KeyError, ValueError, TypeError):
-                pass
-        return out
+        return self.service.methods()
 
     def wait_subscribed(self):
         """Until the service-event subscription in the page's language is in place (the first one, made
@@ -90,8 +71,7 @@ class AppSession:
         return wait_for(subscribed, 20) is not None
 
     def push_event(self, event):
-        self.service.stdin.write(json.dumps({"cmd": "event", "event": event}) + "\n")
-        self.service.stdin.flush()
+        self.service.send({"cmd": "event", "event": event})
 
     # The user's side.
     def geometry(self):
@@ -174,8 +154,7 @@ class AppSession:
         except subprocess.TimeoutExpired:
             self.proc.kill()
             self.proc.wait()
-        self.service.kill()
-        self.service.wait()
+        self.service.stop()
         self.err.close()
 
     def errors(self):

@@ -1,22 +1,19 @@
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serveBuild, launch, openPage, settle, BASE_ANSWERS, STATUS } from './harness.js';
+import { serverAndBrowser, launch, openPage, settle, BASE_ANSWERS, STATUS } from './harness.js';
 
 const OUT = join(dirname(fileURLToPath(import.meta.url)), 'out');
 let server;
 let browser;
-before(async () => {
-  server = await serveBuild();
-  browser = await launch();
-  await mkdir(OUT, { recursive: true });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+serverAndBrowser(
+  (s, b) => ([server, browser] = [s, b]),
+  async () => {
+    await mkdir(OUT, { recursive: true });
+  }
+);
 
 const open = (script = {}, on = browser) =>
   openPage(on, server.origin, {

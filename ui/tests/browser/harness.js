@@ -8,6 +8,7 @@ import { join, dirname, extname, normalize } from 'node:path';
 import { tmpdir } from 'node:os';
 import { fileURLToPath } from 'node:url';
 import { execFileSync } from 'node:child_process';
+import { before, after } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const BUILD = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'build');
@@ -201,4 +202,23 @@ export async function settle(p, predicate, what) {
     await p.page.waitForTimeout(20);
   }
   throw new Error('timed out waiting for ' + what);
+}
+
+/**
+ * Serves the build and launches the browser before the file's tests (handing both to `take`, then running
+ * `then`, if given) and closes both after them.
+ */
+export function serverAndBrowser(take, then) {
+  let server;
+  let browser;
+  before(async () => {
+    server = await serveBuild();
+    browser = await launch();
+    take(server, browser);
+    await then?.();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
 }

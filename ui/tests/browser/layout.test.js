@@ -1,11 +1,11 @@
 // Every screen at the window's smallest and default size, in each language and both themes: a screenshot of each
 // for looking at, and the layout rules that a user notices at once when they break.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serveBuild, launch, openPage, BASE_ANSWERS, STATUS } from './harness.js';
+import { serverAndBrowser, openPage, settle, BASE_ANSWERS, STATUS } from './harness.js';
 
 const OUT = join(dirname(fileURLToPath(import.meta.url)), 'out', 'layout');
 const SIZES = [[760, 560], [1040, 720]];
@@ -14,23 +14,13 @@ const THEMES = ['light', 'dark'];
 
 let server;
 let browser;
-before(async () => {
-  server = await serveBuild();
-  browser = await launch();
-  await mkdir(OUT, { recursive: true });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function settle(p, predicate, what) {
-  for (let i = 0; i < 150; i++) {
-    if (await predicate()) return;
-    await p.page.waitForTimeout(20);
+serverAndBrowser(
+  (s, b) => ([server, browser] = [s, b]),
+  async () => {
+    await mkdir(OUT, { recursive: true });
   }
-  assert.fail('timed out waiting for ' + what);
-}
+);
+
 
 const finding = (id, ok, summary, over = {}) => ({ id, ok, summary, ...over });
 const history = [

@@ -1,35 +1,24 @@
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serveBuild, launch, openPage, BASE_ANSWERS, STATUS } from './harness.js';
+import { serverAndBrowser, openPage, settle, BASE_ANSWERS, STATUS } from './harness.js';
 
 const OUT = join(dirname(fileURLToPath(import.meta.url)), 'out');
 let server;
 let browser;
-
-before(async () => {
-  server = await serveBuild();
-  browser = await launch();
-  await mkdir(OUT, { recursive: true });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+serverAndBrowser(
+  (s, b) => ([server, browser] = [s, b]),
+  async () => {
+    await mkdir(OUT, { recursive: true });
+  }
+);
 
 const seen = { 'tinkerly.tourSeen': '1' };
 const open = (script = {}, path) =>
   openPage(browser, server.origin, { ...script, answers: { ...BASE_ANSWERS, ...(script.answers ?? {}) } }, path);
 
-async function settle(p, predicate, what) {
-  for (let i = 0; i < 100; i++) {
-    if (await predicate()) return;
-    await p.page.waitForTimeout(20);
-  }
-  assert.fail('timed out waiting for ' + what);
-}
 const heading = (p) => p.page.locator('#pane-heading').innerText();
 
 test('boots and makes its start-up calls in order with their arguments', async () => {

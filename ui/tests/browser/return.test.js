@@ -1,18 +1,11 @@
 // What the user meets after leaving the fix page, coming back to the window, or starting the service late.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveBuild, launch, openPage, BASE_ANSWERS, STATUS } from './harness.js';
+import { serverAndBrowser, openPage, settle, BASE_ANSWERS, STATUS } from './harness.js';
 
 let server;
 let browser;
-before(async () => {
-  server = await serveBuild();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+serverAndBrowser((s, b) => ([server, browser] = [s, b]));
 
 const open = (lastPage, script = {}) =>
   openPage(browser, server.origin, {
@@ -20,13 +13,6 @@ const open = (lastPage, script = {}) =>
     ...script,
     answers: { ...BASE_ANSWERS, ...(script.answers ?? {}) }
   });
-async function settle(p, predicate, what) {
-  for (let i = 0; i < 150; i++) {
-    if (await predicate()) return;
-    await p.page.waitForTimeout(20);
-  }
-  assert.fail('timed out waiting for ' + what);
-}
 const heading = (p) => p.page.locator('#pane-heading').innerText();
 const ready = (p) => settle(p, async () => (await p.names()).includes('history'), 'start-up');
 const health = (p) => p.page.locator('.side .health').innerText();

@@ -1,32 +1,22 @@
 // Every screen of sign-in, tour, recover, phone check, updates and the helper dialog at 760x560, in each
 // language and theme: nothing may stick out of its box or lie over another control. Screenshots go to out/.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { serveBuild, launch, openPage, BASE_ANSWERS, STATUS } from './harness.js';
+import { serverAndBrowser, openPage, settle, BASE_ANSWERS, STATUS } from './harness.js';
 
 const OUT = join(dirname(fileURLToPath(import.meta.url)), 'out');
 let server;
 let browser;
-before(async () => {
-  server = await serveBuild();
-  browser = await launch();
-  await mkdir(OUT, { recursive: true });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-async function settle(p, predicate, what) {
-  for (let i = 0; i < 150; i++) {
-    if (await predicate()) return;
-    await p.page.waitForTimeout(20);
+serverAndBrowser(
+  (s, b) => ([server, browser] = [s, b]),
+  async () => {
+    await mkdir(OUT, { recursive: true });
   }
-  assert.fail('timed out waiting for ' + what);
-}
+);
+
 const answer = (p, cmd, value) => p.page.evaluate(([c, v]) => (window.__answers[c] = v), [cmd, value]);
 
 /** Texts cut by their box, and controls or texts that lie over each other, inside the given layer. */

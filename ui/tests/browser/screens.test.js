@@ -1,30 +1,20 @@
 // Sign-in, the tour, recover files, the phone check, updates and the helper dialog, against the built page.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serveBuild, launch, openPage, BASE_ANSWERS, STATUS } from './harness.js';
+import { serverAndBrowser, openPage, settle, BASE_ANSWERS, STATUS } from './harness.js';
 
 let server;
 let browser;
-before(async () => {
-  server = await serveBuild();
-  browser = await launch();
-  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+serverAndBrowser(
+  (s, b) => ([server, browser] = [s, b]),
+  async () => {
+    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
+  }
+);
 
 const seen = { 'tinkerly.tourSeen': '1', 'tinkerly.lastPage': 'fix' };
 const open = (script = {}) =>
   openPage(browser, server.origin, { storage: seen, ...script, answers: { ...BASE_ANSWERS, ...(script.answers ?? {}) } });
-async function settle(p, predicate, what) {
-  for (let i = 0; i < 150; i++) {
-    if (await predicate()) return;
-    await p.page.waitForTimeout(20);
-  }
-  assert.fail('timed out waiting for ' + what);
-}
 const ready = (p) => settle(p, async () => (await p.names()).includes('history'), 'start-up');
 const calls = async (p, cmd) => (await p.calls()).filter((c) => c.cmd === cmd).map((c) => c.args);
 const answer = (p, cmd, value) => p.page.evaluate(([c, v]) => (window.__answers[c] = v), [cmd, value]);
