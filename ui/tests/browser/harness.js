@@ -1,7 +1,7 @@
 // Shared browser-test harness: serves ui/build with the application's content-security policy, drives
 // Debian's Chromium through playwright-core, and injects a scripted stand-in for the core's IPC.
 import { createServer } from 'node:http';
-import { readFile, mkdtemp, rm } from 'node:fs/promises';
+import { readFile, mkdtemp, rm, mkdir } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import { createHash, randomBytes } from 'node:crypto';
 import { join, dirname, extname, normalize } from 'node:path';
@@ -221,4 +221,11 @@ export function serverAndBrowser(take, then) {
     await browser?.close();
     await server?.close();
   });
+}
+
+// A folder under out/ for a test file's screenshots, made before its tests run.
+export function screenshotFolder(sub = '') {
+  const folder = join(dirname(fileURLToPath(import.meta.url)), 'out', sub);
+  before(() => mkdir(folder, { recursive: true }));
+  return folder;
 }

@@ -2,24 +2,17 @@
 // for looking at, and the layout rules that a user notices at once when they break.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
-import { join, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { serverAndBrowser, openPage, settle, BASE_ANSWERS, STATUS } from './harness.js';
+import { join } from 'node:path';
+import { serverAndBrowser, screenshotFolder, openPage, settle, BASE_ANSWERS, STATUS } from './harness.js';
 
-const OUT = join(dirname(fileURLToPath(import.meta.url)), 'out', 'layout');
+const OUT = screenshotFolder('layout');
 const SIZES = [[760, 560], [1040, 720]];
 const LANGS = ['en', 'de', 'it', 'ru'];
 const THEMES = ['light', 'dark'];
 
 let server;
 let browser;
-serverAndBrowser(
-  (s, b) => ([server, browser] = [s, b]),
-  async () => {
-    await mkdir(OUT, { recursive: true });
-  }
-);
+serverAndBrowser((s, b) => ([server, browser] = [s, b]));
 
 
 const finding = (id, ok, summary, over = {}) => ({ id, ok, summary, ...over });

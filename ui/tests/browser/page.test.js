@@ -1,19 +1,12 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir } from 'node:fs/promises';
-import { join, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { serverAndBrowser, openPage, settle, BASE_ANSWERS, STATUS } from './harness.js';
+import { join } from 'node:path';
+import { serverAndBrowser, screenshotFolder, openPage, settle, BASE_ANSWERS, STATUS } from './harness.js';
 
-const OUT = join(dirname(fileURLToPath(import.meta.url)), 'out');
+const OUT = screenshotFolder();
 let server;
 let browser;
-serverAndBrowser(
-  (s, b) => ([server, browser] = [s, b]),
-  async () => {
-    await mkdir(OUT, { recursive: true });
-  }
-);
+serverAndBrowser((s, b) => ([server, browser] = [s, b]));
 
 const seen = { 'tinkerly.tourSeen': '1' };
 const open = (script = {}, path) =>
