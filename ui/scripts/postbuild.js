@@ -17,15 +17,30 @@ const parts = shipped.map((name) => {
 });
 writeFileSync(join(build, 'THIRD_PARTY_LICENSES.txt'), parts.join('\n' + '-'.repeat(72) + '\n\n'));
 
-// The fallback page preloads only the layout node; the error and page nodes and the stylesheet are
-// fetched one after the other at start, so announce them up front.
+// The fallback page preloads only the layout node; the error and page nodes, the chunks they import and
+// their stylesheets are fetched one after the other at start, so announce them up front. Screens the page
+// imports on demand stay out: their code and styles come with them (the import waits for the styles).
 const indexPath = join(build, 'index.html');
-const immutable = join(build, '_app', 'immutable');
-const early = [
-  ...readdirSync(join(immutable, 'nodes')).filter((f) => /^[12]\./.test(f)).map((f) => `<link href="/_app/immutable/nodes/${f}" rel="modulepreload">`),
-  ...readdirSync(join(immutable, 'assets')).filter((f) => f.endsWith('.css')).map((f) => `<link href="/_app/immutable/assets/${f}" rel="stylesheet">`)
-];
+const manifest = JSON.parse(readFileSync(join(ui, '.svelte-kit', 'output', 'client', '.vite', 'manifest.json'), 'utf8'));
+const scripts = new Set();
+const styles = new Set();
+function preload(key) {
+  const chunk = manifest[key];
+  if (!chunk || scripts.has(chunk.file)) return;
+  scripts.add(chunk.file);
+  for (const css of chunk.css ?? []) styles.add(css);
+  for (const dep of chunk.imports ?? []) preload(dep);
+}
+for (const node of [1, 2]) preload(`.svelte-kit/generated/client-optimized/nodes/${node}.js`);
 const index = readFileSync(indexPath, 'utf8');
+const early = [
+  ...[...scripts].filter((f) => !index.includes(`"/${f}"`)).map((f) => `<link href="/${f}" rel="modulepreload">`),
+  ...[...styles].map((f) => `<link href="/${f}" rel="stylesheet">`)
+];
+if (!scripts.size || !styles.size) {
+  console.error('postbuild: the page node or its stylesheet is missing from the build manifest');
+  process.exit(1);
+}
 if (!index.includes(early[0])) writeFileSync(indexPath, index.replace('</head>', `\t${early.join('\n\t\t')}\n  </head>`));
 
 function walk(dir) {
