@@ -13,6 +13,7 @@
 #include "app/update/minisign.hpp"
 #include "app/update/semver.hpp"
 #include "app/update/site.hpp"
+#include "platform/http/curl_library.hpp"
 #include "platform/process/process.hpp"
 
 namespace tinkerly::update {
@@ -31,6 +32,7 @@ struct UrlFree {
 
 // The manifest address must parse and be https; nothing is fetched otherwise.
 std::expected<void, std::string> check_address(const std::string& address) {
+    if (auto ready = platform::curl_library_ready(); !ready) return std::unexpected(ready.error());
     std::unique_ptr<CURLU, UrlFree> url(curl_url());
     if (!url) return std::unexpected(std::string("the update address could not be read"));
     CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0);

@@ -1,13 +1,11 @@
 #include "platform/http/https_get.hpp"
 
-#include <mutex>
+#include "platform/http/curl_library.hpp"
 
 namespace tinkerly::platform {
 
 std::expected<CurlEasy, std::string> new_https_get(const std::string& url, const HttpsOptions& options) {
-    static std::once_flag global;
-    std::call_once(global, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
+    if (auto ready = curl_library_ready(); !ready) return std::unexpected(ready.error());
     CurlEasy handle(curl_easy_init());
     if (!handle) return std::unexpected(std::string("the HTTP client could not be created"));
     CURL* h = handle.get();

@@ -6,6 +6,7 @@ import { RunState, escalateRun, stopRun } from './run.svelte';
 import { chatReportSubject, openQuestion, queueMayLeave, replyAction, replyChips, replyPlaceholder, type ChatRun, type Turn } from './chatrules';
 import { openDetails, retry, saysItWorks, sendReply, undoInChat } from './chat.svelte';
 import { secretKind } from './osname';
+import { loadTable } from './i18n';
 import type { Json } from './runrules';
 
 let ipc: MockIpc;
@@ -226,6 +227,7 @@ describe('the conversation', () => {
   });
 
   test('the works chip tells the service and answers in the language of the result', async () => {
+    await loadTable('de'); // as showing the turn does
     const shell = makeShell();
     const run = new RunState({ category: 'freeform' }, true);
     run.result = { status: 'fixed', language: 'de' };
@@ -243,6 +245,7 @@ describe('the conversation', () => {
   });
 
   test('undo in the chat answers as the assistant; Details tells the service and opens the run in the history', async () => {
+    await loadTable('it'); // as showing the turn does
     const shell = makeShell();
     const run = new RunState({ category: 'freeform' }, true);
     run.result = { status: 'fixed', run_id: 'r1', language: 'it', actions: [{ fix: 'unmute', status: 'applied', summary: 'Unmuted' }] };

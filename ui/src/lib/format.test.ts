@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { TABLES } from './i18n';
+import { TABLES } from './i18n/all';
 import { formatNumber, formatDate, formatBytes, formatDay } from './format';
 
 test.each([

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, expect, test } from 'vitest';
 import { MockIpc } from './mockipc';
 import { Shell } from './shell.svelte';
 import { memoryStore } from './storage';
-import { TABLES } from './i18n';
+import { TABLES } from './i18n/all';
 
 let ipc: MockIpc;
 const shell = () =>

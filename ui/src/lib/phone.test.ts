@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, expect, test } from 'vitest';
 import { MockIpc } from './mockipc';
-import { TABLES } from './i18n';
+import { TABLES } from './i18n/all';
 import { PhoneCheck, PHONE_POLL_MS, type PhoneLink } from './phone.svelte';
 
 let ipc: MockIpc;

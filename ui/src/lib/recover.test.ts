@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { TABLES } from './i18n';
+import { TABLES } from './i18n/all';
 import { MockIpc } from './mockipc';
 import {
   copiedPlace, describeItem, noneBlocks, outputOf, pointText, previewOf, sourceText, winfrCommand

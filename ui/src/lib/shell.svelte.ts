@@ -3,7 +3,7 @@
 import { tick } from 'svelte';
 import { core, framework, listen, lastRunSettledAt } from './commands';
 import { inApp } from './ipc';
-import { TABLES, initialLang, tableOf, type Lang, type Strings } from './i18n';
+import { initialLang, isLang, loadTable, tableOf, type Lang, type Strings } from './i18n';
 import { KEYS, type Store } from './storage';
 import { Sequence } from './sequence';
 import { pickStartPage, type PageId } from './startpage';
@@ -105,6 +105,7 @@ export class Shell {
   #hidden = false;
   #feedbackTimer: unknown = null;
   #queued = 0;
+  #wantedLang: Lang | null = null;
   readonly timers: { setTimeout: (fn: () => void, ms: number) => unknown; clearTimeout: (h: unknown) => void };
 
   constructor(deps: ShellDeps) {
@@ -329,8 +330,19 @@ export class Shell {
     void framework.notify(title, body);
   }
 
-  setLang(lang: Lang): void {
-    if (!(lang in TABLES)) return;
+  async setLang(lang: Lang): Promise<void> {
+    if (!isLang(lang)) return;
+    this.#wantedLang = lang;
+    if (lang !== this.lang) {
+      // The page switches once the new texts are there; a choice made meanwhile wins.
+      try {
+        await loadTable(lang);
+      } catch (e) {
+        console.error(`the ${lang} texts could not be loaded:`, e);
+        return;
+      }
+      if (this.#wantedLang !== lang) return;
+    }
     this.deps.store.set(KEYS.locale, lang);
     if (lang === this.lang) return;
     this.lang = lang;

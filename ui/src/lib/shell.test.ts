@@ -310,11 +310,24 @@ describe('events', () => {
     await shell.start();
     await flush();
     ipc.calls = [];
-    shell.setLang('ru');
+    await shell.setLang('ru');
     await flush();
     expect(store.data['tinkerly.locale']).toBe('ru');
     expect(ipc.names()).toEqual(['set_locale', 'status', 'history']);
     expect(shell.t.nav.settings).toBe('Настройки');
+  });
+
+  test('a language picked while another is still loading wins; the page never shows a table not yet there', async () => {
+    const { shell, store } = makeShell({ 'tinkerly.tourSeen': '1' });
+    await shell.start();
+    await flush();
+    const slow = shell.setLang('it');
+    expect(shell.lang).toBe('en');
+    await shell.setLang('en');
+    await slow;
+    expect(shell.lang).toBe('en');
+    expect(store.data['tinkerly.locale']).toBe('en');
+    expect(shell.t.nav.settings).toBe('Settings');
   });
 
   test('window-closed forgets the chat; a stale run answer is dropped', async () => {

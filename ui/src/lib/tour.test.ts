@@ -1,5 +1,5 @@
 import { expect, test } from 'vitest';
-import { TABLES } from './i18n';
+import { TABLES } from './i18n/all';
 import { tourSteps, type TourInputs } from './tour';
 
 const WINDOWS_TILES = ['internet', 'slow', 'audio', 'printer', 'pointer', 'bluetooth'];

@@ -37,6 +37,22 @@ test('history lists runs newest first; undo without actions marks the changes un
   await p.page.close();
 });
 
+test('a run recorded in another language shows in it; of the other tables only its own is fetched', async () => {
+  const history = [run('2026-03-02T10:00:00Z-b', { category: 'printer', status: 'healthy', actions: [], language: 'de' })];
+  const p = await open('past', { history });
+  await ready(p);
+  const summary = p.page.locator('details[data-run] summary');
+  await settle(p, async () => /Drucker: Alles in Ordnung/.test(await summary.innerText()), 'German entry');
+  const locales = await p.page.evaluate(async () => {
+    const scripts = performance.getEntriesByType('resource').map((r) => r.name).filter((url) => url.endsWith('.js'));
+    const texts = await Promise.all(scripts.map(async (url) => (await fetch(url)).text()));
+    return ['en-GB', 'it-IT', 'de-DE', 'ru-RU'].filter((locale) => texts.some((text) => text.includes(`'${locale}'`) || text.includes(`"${locale}"`)));
+  });
+  assert.deepEqual(locales, ['en-GB', 'de-DE']);
+  assert.deepEqual(await p.clean(), []);
+  await p.page.close();
+});
+
 test('the run view saves a report and reveals it; Details opens that run in the history, focused', async () => {
   const result = run('2026-03-03T08:00:00Z-c', { details: 'The speaker was muted by an app.' });
   const saved = 'C:\\Users\\ada\\Downloads\\tinkerly-report-2026-03-03T08-00-00Z-c.pdf';

@@ -11,13 +11,15 @@ const category = (label: string, hint: string, working: string, fixed: string, s
   stuck
 });
 
-export const de: Strings = {
+const healthFlagged = (n: number, possible = false) =>
+  possible
+    ? p(n, { one: 'Tinkerly hat ein mögliches Problem bemerkt', other: 'Tinkerly hat # mögliche Probleme bemerkt' })
+    : p(n, { one: 'Tinkerly hat ein Problem bemerkt', other: 'Tinkerly hat # Probleme bemerkt' });
+
+export const de = (): Strings => ({
   locale: 'de-DE',
   appName: 'Tinkerly',
-  healthFlagged: (n: number, possible = false) =>
-    possible
-      ? p(n, { one: 'Tinkerly hat ein mögliches Problem bemerkt', other: 'Tinkerly hat # mögliche Probleme bemerkt' })
-      : p(n, { one: 'Tinkerly hat ein Problem bemerkt', other: 'Tinkerly hat # Probleme bemerkt' }),
+  healthFlagged,
   healthFlaggedHint: (n: number, possible = false) =>
     possible
       ? p(n, { one: 'Mögliches Problem anzeigen', other: 'Mögliche Probleme anzeigen' })
@@ -190,7 +192,7 @@ export const de: Strings = {
     state === 'fixing'
       ? 'Tinkerly behebt gerade etwas'
       : state === 'problem'
-        ? de.healthFlagged(n, possible)
+        ? healthFlagged(n, possible)
         : 'Tinkerly: Alles sieht gut aus',
   today: 'Heute',
   yesterday: 'Gestern',
@@ -611,4 +613,4 @@ export const de: Strings = {
     skipped: ' (übersprungen)',
     pending: ''
   }
-};
+});

@@ -1,7 +1,5 @@
 import { en, type Strings } from './en';
-import { it } from './it';
-import { de } from './de';
-import { ru } from './ru';
+import { keepTable, loadedTable } from './loaded.svelte';
 
 export type { Strings };
 export type Lang = 'en' | 'it' | 'de' | 'ru';
@@ -14,22 +12,56 @@ export const LANGUAGES: ReadonlyArray<{ code: Lang; name: string }> = [
   { code: 'ru', name: 'Русский' }
 ];
 
-export const TABLES: Readonly<Record<Lang, Strings>> = { en, it, de, ru };
+// English is part of the page's start code: it is the fallback and the table most pages start with. Each
+// other language is a chunk of its own, fetched and built the first time it is needed, so the page does not
+// parse and build three tables at start that it may never show.
+const LOADERS: Record<Exclude<Lang, 'en'>, () => Promise<() => Strings>> = {
+  it: () => import('./it').then((m) => m.it),
+  de: () => import('./de').then((m) => m.de),
+  ru: () => import('./ru').then((m) => m.ru)
+};
+keepTable('en', en);
+const loading = new Map<Lang, Promise<Strings>>();
 
 export function isLang(code: unknown): code is Lang {
-  return typeof code === 'string' && Object.prototype.hasOwnProperty.call(TABLES, code);
+  return typeof code === 'string' && LANGUAGES.some((l) => l.code === code);
 }
 
-/** A language's table, with the phone layout's replacements laid over the top level when asked. */
+/** A language's table, once it is there; loading it when it is not, failing only when its chunk cannot be had. */
+export function loadTable(lang: Lang): Promise<Strings> {
+  const ready = loadedTable(lang);
+  if (ready) return Promise.resolve(ready);
+  let pending = loading.get(lang);
+  if (!pending) {
+    pending = LOADERS[lang as Exclude<Lang, 'en'>]().then((build) => {
+      const table = build();
+      keepTable(lang, table);
+      return table;
+    });
+    // A failed fetch is tried again on the next request.
+    pending.catch(() => loading.delete(lang));
+    loading.set(lang, pending);
+  }
+  return pending;
+}
+
+/** A language's table when it has arrived; else it is fetched and undefined is the answer for now. */
+function tableIfLoaded(lang: Lang): Strings | undefined {
+  const table = loadedTable(lang);
+  if (!table) loadTable(lang).catch((e) => console.error(`the ${lang} texts could not be loaded:`, e));
+  return table;
+}
+
+/** A language's table (English until it has arrived), with the phone layout's replacements laid over the top level when asked. */
 export function tableOf(lang: Lang, phone = false): Strings {
-  const base = TABLES[lang];
+  const base = tableIfLoaded(lang) ?? en;
   return phone ? { ...base, ...base.android } : base;
 }
 
 /** The table a record (a run result) was written in, else the current one. */
 export function tableFor(record: { language?: unknown } | null | undefined, current: Strings): Strings {
   const lang = record?.language;
-  return isLang(lang) ? TABLES[lang] : current;
+  return (isLang(lang) && tableIfLoaded(lang)) || current;
 }
 
 export type CategoryTexts = Strings['categories']['internet'];

@@ -11,13 +11,15 @@ const category = (label: string, hint: string, working: string, fixed: string, s
   stuck
 });
 
-export const it: Strings = {
+const healthFlagged = (n: number, possible = false) =>
+  possible
+    ? p(n, { one: 'Tinkerly ha notato un possibile problema', other: 'Tinkerly ha notato # possibili problemi' })
+    : p(n, { one: 'Tinkerly ha notato un problema', other: 'Tinkerly ha notato # problemi' });
+
+export const it = (): Strings => ({
   locale: 'it-IT',
   appName: 'Tinkerly',
-  healthFlagged: (n: number, possible = false) =>
-    possible
-      ? p(n, { one: 'Tinkerly ha notato un possibile problema', other: 'Tinkerly ha notato # possibili problemi' })
-      : p(n, { one: 'Tinkerly ha notato un problema', other: 'Tinkerly ha notato # problemi' }),
+  healthFlagged,
   healthFlaggedHint: (n: number, possible = false) =>
     possible
       ? p(n, { one: 'Mostra il possibile problema', other: 'Mostra i possibili problemi' })
@@ -190,7 +192,7 @@ export const it: Strings = {
     state === 'fixing'
       ? 'Tinkerly sta risolvendo qualcosa'
       : state === 'problem'
-        ? it.healthFlagged(n, possible)
+        ? healthFlagged(n, possible)
         : 'Tinkerly: sembra tutto a posto',
   today: 'Oggi',
   yesterday: 'Ieri',
@@ -611,4 +613,4 @@ export const it: Strings = {
     skipped: ' (saltato)',
     pending: ''
   }
-};
+});

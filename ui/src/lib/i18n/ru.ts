@@ -11,23 +11,25 @@ const category = (label: string, hint: string, working: string, fixed: string, s
   stuck
 });
 
-export const ru: Strings = {
+const healthFlagged = (n: number, possible = false) =>
+  possible
+    ? p(n, {
+        one: 'Tinkerly заметил # возможную проблему',
+        few: 'Tinkerly заметил # возможные проблемы',
+        many: 'Tinkerly заметил # возможных проблем',
+        other: 'Tinkerly заметил # возможной проблемы'
+      })
+    : p(n, {
+        one: 'Tinkerly заметил # проблему',
+        few: 'Tinkerly заметил # проблемы',
+        many: 'Tinkerly заметил # проблем',
+        other: 'Tinkerly заметил # проблемы'
+      });
+
+export const ru = (): Strings => ({
   locale: 'ru-RU',
   appName: 'Tinkerly',
-  healthFlagged: (n: number, possible = false) =>
-    possible
-      ? p(n, {
-          one: 'Tinkerly заметил # возможную проблему',
-          few: 'Tinkerly заметил # возможные проблемы',
-          many: 'Tinkerly заметил # возможных проблем',
-          other: 'Tinkerly заметил # возможной проблемы'
-        })
-      : p(n, {
-          one: 'Tinkerly заметил # проблему',
-          few: 'Tinkerly заметил # проблемы',
-          many: 'Tinkerly заметил # проблем',
-          other: 'Tinkerly заметил # проблемы'
-        }),
+  healthFlagged,
   healthFlaggedHint: (n: number, possible = false) =>
     possible
       ? p(n, { one: 'Показать возможную проблему', few: 'Показать возможные проблемы', many: 'Показать возможные проблемы', other: 'Показать возможные проблемы' })
@@ -211,7 +213,7 @@ export const ru: Strings = {
     state === 'fixing'
       ? 'Tinkerly что-то исправляет'
       : state === 'problem'
-        ? ru.healthFlagged(n, possible)
+        ? healthFlagged(n, possible)
         : 'Tinkerly: всё в порядке',
   today: 'Сегодня',
   yesterday: 'Вчера',
@@ -639,4 +641,4 @@ export const ru: Strings = {
     skipped: ' (пропущено)',
     pending: ''
   }
-};
+});

@@ -1,5 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { TABLES, LANGUAGES, categoryTexts, tableFor, initialLang, tableOf } from './index';
+import { LANGUAGES, categoryTexts, tableFor, initialLang, tableOf, loadTable } from './index';
+import { TABLES } from './all';
 import { pluralFor } from './plural';
 
 type Node = Record<string, unknown>;
@@ -131,12 +132,23 @@ describe('table lookup', () => {
     expect(categoryTexts('printer', TABLES.de).label).toBe('Drucker');
   });
 
+  test('a language is loaded once, when first asked for; until then the current table stands in', async () => {
+    expect(tableFor({ language: 'it' }, TABLES.de).locale).toBe('de-DE');
+    expect(tableOf('ru').locale).toBe('en-GB');
+    const it = await loadTable('it');
+    expect(it.locale).toBe('it-IT');
+    expect(await loadTable('it')).toBe(it);
+    expect((await loadTable('ru')).locale).toBe('ru-RU');
+    expect(tableOf('ru').locale).toBe('ru-RU');
+  });
+
   test.each([
     [{ language: 'it' }, 'it-IT'],
     [{ language: 'fr' }, 'de-DE'],
     [{}, 'de-DE'],
     [null, 'de-DE']
-  ])('tableFor(%j) with German current', (record, locale) => {
+  ])('tableFor(%j) with German current', async (record, locale) => {
+    await loadTable('it');
     expect(tableFor(record, TABLES.de).locale).toBe(locale);
   });
 
