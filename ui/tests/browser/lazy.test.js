@@ -74,3 +74,25 @@ test('a screen shown before its code has arrived appears once it does, with its 
     for (const pattern of patterns) await browser.context.unroute(pattern, hold);
   }
 });
+
+test('a screen whose code failed to load says so in the console and loads when next asked for', async () => {
+  const settings = lazyScreens.find((s) => s.name === 'SettingsPage');
+  let failing = true;
+  const flaky = (route) => (failing ? route.fulfill({ status: 500, body: '' }) : route.continue());
+  await browser.context.route('**/' + settings.file, flaky);
+  try {
+    const p = await openPage(browser, server.origin, { storage: { 'tinkerly.tourSeen': '1', 'tinkerly.lastPage': 'fix' }, answers: BASE_ANSWERS });
+    await ready(p);
+    const logged = (m) => /a screen could not be loaded/.test(m);
+    await settle(p, async () => p.problems.some(logged), 'the failure in the console');
+    failing = false;
+    await p.page.locator('nav [data-page=settings]').click();
+    await settle(p, async () => (await p.page.locator('#pane-heading').count()) === 1, 'the settings screen');
+    assert.equal(await p.page.locator('#pane-heading').innerText(), 'Settings');
+    await settle(p, () => p.page.evaluate(() => document.activeElement?.id === 'pane-heading'), 'focus on the heading');
+    assert.deepEqual((await p.clean()).filter((m) => !logged(m) && !/status of 500/.test(m)), []);
+    await p.page.close();
+  } finally {
+    await browser.context.unroute('**/' + settings.file, flaky);
+  }
+});
