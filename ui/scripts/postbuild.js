@@ -35,7 +35,7 @@ for (const node of [1, 2]) preload(`.svelte-kit/generated/client-optimized/nodes
 const index = readFileSync(indexPath, 'utf8');
 const early = [
   ...[...scripts].filter((f) => !index.includes(`"/${f}"`)).map((f) => `<link href="/${f}" rel="modulepreload">`),
-  ...[...styles].map((f) => `<link href="/${f}" rel="stylesheet">`)
+  ...[...styles].filter((f) => !index.includes(`"/${f}"`)).map((f) => `<link href="/${f}" rel="stylesheet">`)
 ];
 if (!scripts.size || !styles.size) {
   console.error('postbuild: the page node or its stylesheet is missing from the build manifest');
