@@ -34,7 +34,7 @@ def fresh_env(tmp):
 
 
 def to_first_message(command, marker):
-    with tempfile.TemporaryDirectory() as tmp:
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as tmp:
         started = time.monotonic()
         proc = subprocess.Popen(command, env=fresh_env(tmp), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                 text=True)
@@ -49,7 +49,7 @@ def to_first_message(command, marker):
 
 
 def first_frame(command, title):
-    with tempfile.TemporaryDirectory() as tmp:
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as tmp:
         out = subprocess.run([first_frame_tool, title] + command, env=fresh_env(tmp), capture_output=True,
                              text=True, timeout=60).stdout
         values = dict(line.split(" ", 1) for line in out.splitlines() if " " in line)
