@@ -18,7 +18,7 @@ const ready = (p) => settle(p, async () => (await p.names()).includes('history')
 
 test('no screen that loads on demand is fetched or preloaded before the first command call', async () => {
   assert.deepEqual(lazyScreens.map((s) => s.name).sort(),
-    ['ChatPage', 'HistoryPage', 'PhoneCheckScreen', 'RecoverScreen', 'ReportDialog', 'RunView', 'SettingsPage', 'SignInDialog', 'Tour', 'UpdateRequired']);
+    ['ChatPage', 'HistoryPage', 'PhoneCheckScreen', 'RecoverScreen', 'ReportDialog', 'RunView', 'SettingsPage', 'SignInDialog', 'UpdateRequired']);
   const index = readFileSync(join(BUILD, 'index.html'), 'utf8');
   for (const s of lazyScreens) for (const f of [s.file, ...s.css]) assert.ok(!index.includes(f), `${s.name} is in index.html`);
 
