@@ -337,9 +337,8 @@ export class Shell {
       // The page switches once the new texts are there; a choice made meanwhile wins.
       try {
         await loadTable(lang);
-      } catch (e) {
-        console.error(`the ${lang} texts could not be loaded:`, e);
-        return;
+      } catch {
+        return; // logged where it is loaded
       }
       if (this.#wantedLang !== lang) return;
     }

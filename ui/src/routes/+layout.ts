@@ -7,5 +7,6 @@ export const prerender = false;
 // The page's first frame is in the user's language: its texts are fetched before anything renders.
 export const load = async () => {
   const lang = initialLang(browserStore().get(KEYS.locale), navigator.languages ?? [navigator.language]);
-  await loadTable(lang).catch((e) => console.error(`the ${lang} texts could not be loaded:`, e));
+  // A failure is logged where it is loaded; the page then starts in English.
+  await loadTable(lang).catch(() => {});
 };

@@ -1,5 +1,5 @@
 import { en, type Strings } from './en';
-import { keepTable, loadedTable } from './loaded.svelte';
+import { OnDemand } from '../lazy.svelte';
 
 export type { Strings };
 export type Lang = 'en' | 'it' | 'de' | 'ru';
@@ -15,41 +15,25 @@ export const LANGUAGES: ReadonlyArray<{ code: Lang; name: string }> = [
 // English is part of the page's start code: it is the fallback and the table most pages start with. Each
 // other language is a chunk of its own, fetched and built the first time it is needed, so the page does not
 // parse and build three tables at start that it may never show.
-const LOADERS: Record<Exclude<Lang, 'en'>, () => Promise<() => Strings>> = {
-  it: () => import('./it').then((m) => m.it),
-  de: () => import('./de').then((m) => m.de),
-  ru: () => import('./ru').then((m) => m.ru)
+const texts = (lang: Lang, load: () => Promise<() => Strings>) => new OnDemand(`the ${lang} texts`, () => load().then((build) => build()));
+const OTHER_TABLES: Record<Exclude<Lang, 'en'>, OnDemand<Strings>> = {
+  it: texts('it', () => import('./it').then((m) => m.it)),
+  de: texts('de', () => import('./de').then((m) => m.de)),
+  ru: texts('ru', () => import('./ru').then((m) => m.ru))
 };
-keepTable('en', en);
-const loading = new Map<Lang, Promise<Strings>>();
 
 export function isLang(code: unknown): code is Lang {
   return typeof code === 'string' && LANGUAGES.some((l) => l.code === code);
 }
 
-/** A language's table, once it is there; loading it when it is not, failing only when its chunk cannot be had. */
+/** A language's table, once it is there; rejects only when its chunk cannot be had (the next call tries again). */
 export function loadTable(lang: Lang): Promise<Strings> {
-  const ready = loadedTable(lang);
-  if (ready) return Promise.resolve(ready);
-  let pending = loading.get(lang);
-  if (!pending) {
-    pending = LOADERS[lang as Exclude<Lang, 'en'>]().then((build) => {
-      const table = build();
-      keepTable(lang, table);
-      return table;
-    });
-    // A failed fetch is tried again on the next request.
-    pending.catch(() => loading.delete(lang));
-    loading.set(lang, pending);
-  }
-  return pending;
+  return lang === 'en' ? Promise.resolve(en) : OTHER_TABLES[lang].load();
 }
 
 /** A language's table when it has arrived; else it is fetched and undefined is the answer for now. */
 function tableIfLoaded(lang: Lang): Strings | undefined {
-  const table = loadedTable(lang);
-  if (!table) loadTable(lang).catch((e) => console.error(`the ${lang} texts could not be loaded:`, e));
-  return table;
+  return lang === 'en' ? en : (OTHER_TABLES[lang].value ?? undefined);
 }
 
 /** A language's table (English until it has arrived), with the phone layout's replacements laid over the top level when asked. */
