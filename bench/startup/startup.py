@@ -5,6 +5,9 @@ call), and the time from the window's map to its first frame that is not black.
 
     xvfb-run -a bench/startup/startup.py [BUILD_DIR] [RUNS] [APP]
 
+The ratio is the median of the ratios of runs made one right after the other: a pair shares the machine's
+state of the moment, which moves the times of single runs by more than the gap being measured.
+
 APP: another build of the application (for before/after figures); the floor and the watcher come from
 BUILD_DIR.
 """
@@ -16,7 +19,7 @@ import tempfile
 import time
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build"
-runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+runs = int(sys.argv[2]) if len(sys.argv) > 2 else 21
 app = sys.argv[3] if len(sys.argv) > 3 else os.path.join(build, "app/tinkerly")
 here = os.path.dirname(os.path.abspath(__file__))
 source = os.path.dirname(os.path.dirname(here))
@@ -66,14 +69,19 @@ for i in range(runs):
         frames[name].append(first_frame(command, title))
 
 
+def quartiles(values):
+    return statistics.quantiles(values, n=4)[::2] if len(values) > 1 else values * 2
+
+
 def median(values):
     values = [v for v in values if v is not None]
     return statistics.median(values) if values else float("nan")
 
 
 floor_s, app_s = median(start["floor"]), median(start["tinkerly"])
+pairs = [a / f for f, a in zip(start["floor"], start["tinkerly"]) if f and a]
 print(f"start to first message, median of {runs}: floor {floor_s:.3f} s, Tinkerly {app_s:.3f} s, "
-      f"ratio {app_s / floor_s:.2f}")
+      f"ratio {median(pairs):.2f} (quartiles {' to '.join('%.2f' % q for q in quartiles(pairs))})")
 for name in programs:
     print(f"  {name:9} runs: " + ", ".join("%.3f" % v for v in start[name] if v is not None))
 for name in programs:
