@@ -19,7 +19,7 @@ source = os.path.dirname(os.path.dirname(here))
 sys.path.insert(0, os.path.join(source, "tests/window"))
 import pss  # noqa: E402
 import xwin  # noqa: E402
-from app_session import AppSession, RESULT_SAVE, SETTINGS_LANGUAGE, SIDEBAR_SETTINGS, run_script, wait_for  # noqa: E402
+from app_session import AppSession, SETTINGS_LANGUAGE, SIDEBAR_SETTINGS, run_script, wait_for  # noqa: E402
 
 parser = argparse.ArgumentParser()
 parser.add_argument("--build", default="build")
@@ -67,7 +67,8 @@ try:
     if not session.run_first_tile(0):
         print("warning: the run did not end")
     time.sleep(2)
-    session.click(RESULT_SAVE)
+    if not session.click_save_report():
+        print("warning: no result footer to save the report from")
     saved = wait_for(lambda: glob.glob(os.path.join(session.home, "Downloads", "*.pdf")), 15)
     if not saved:
         print("warning: the report was not saved")

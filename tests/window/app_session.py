@@ -14,8 +14,9 @@ from apptest import Service, wait_for
 # Positions inside the 1040 x 720 main window, in English, light theme.
 SIDEBAR_FIX = (90, 59)
 SIDEBAR_SETTINGS = (90, 692)
-RESULT_SAVE = (890, 275)
-RESULT_DONE = (984, 275)
+# The result's footer moves with the result's length; its buttons' columns stay.
+RESULT_SAVE_X = 890
+RESULT_DONE_X = 984
 SETTINGS_LANGUAGE = (430, 375)
 ACCENT = (37, 99, 235)  # --accent, light theme
 
@@ -107,12 +108,23 @@ class AppSession:
                 return top + int(where.split(",")[1])
         return None
 
+    def footer_row(self):
+        """The height of the result's footer: where its accent-coloured Done button is, at the right end."""
+        return self.find_in_column(RESULT_DONE_X, 150, 700, ACCENT)
+
     def click_done(self):
-        """The result's Done button: the accent-coloured button at the right end of the result's footer."""
-        y = self.find_in_column(RESULT_DONE[0], 150, 700, ACCENT)
+        y = self.footer_row()
         if y is None:
             return False
-        self.click((RESULT_DONE[0], y + 8))
+        self.click((RESULT_DONE_X, y + 8))
+        return True
+
+    def click_save_report(self):
+        """The result's Save report button, left of Done in the same footer."""
+        y = self.footer_row()
+        if y is None:
+            return False
+        self.click((RESULT_SAVE_X, y + 8))
         return True
 
     def visible(self):
