@@ -26,7 +26,9 @@ test('history lists runs newest first; undo without actions marks the changes un
   assert.match(await p.page.locator('details[data-run] summary').first().innerText(), /Printer: All fine/);
   const older = p.page.locator('details[data-run="2026-03-01T09:15:00Z-a"]');
   await older.locator('summary').click();
-  assert.match(await older.innerText(), /What was checked[\s\S]*Speaker unmuted[\s\S]*What was changed[\s\S]*Unmuted the speaker/);
+  // The entry's body is drawn on the details' toggle event, which comes in a task of its own after the click.
+  const body = /What was checked[\s\S]*Speaker unmuted[\s\S]*What was changed[\s\S]*Unmuted the speaker/;
+  await settle(p, async () => body.test(await older.innerText()), 'the opened entry');
   await older.locator('[data-undo]').click();
   await settle(p, async () => /Unmuted the speaker \(undone\)/.test(await older.innerText()), 'undone suffix');
   assert.match(await older.locator('summary').innerText(), /Sound: Undone/);
