@@ -112,20 +112,20 @@ class AppSession:
         """The height of the result's footer: where its accent-coloured Done button is, at the right end."""
         return self.find_in_column(RESULT_DONE_X, 150, 700, ACCENT)
 
-    def click_done(self):
+    def click_in_footer(self, x):
+        """Clicks the result footer's button in column x; False when no result footer is showing."""
         y = self.footer_row()
         if y is None:
             return False
-        self.click((RESULT_DONE_X, y + 8))
+        self.click((x, y + 8))
         return True
+
+    def click_done(self):
+        return self.click_in_footer(RESULT_DONE_X)
 
     def click_save_report(self):
         """The result's Save report button, left of Done in the same footer."""
-        y = self.footer_row()
-        if y is None:
-            return False
-        self.click((RESULT_SAVE_X, y + 8))
-        return True
+        return self.click_in_footer(RESULT_SAVE_X)
 
     def visible(self):
         return xwin.map_state(self.window) == "IsViewable"
