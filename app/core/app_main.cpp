@@ -88,6 +88,7 @@ int app_main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     std::vector<std::string_view> views(args.begin(), args.end());
     if (wants_a11y_status(views)) return run_probe();
+    desktop::prepare_gtk_process();
 
     std::error_code error;
     auto cwd = std::filesystem::current_path(error);

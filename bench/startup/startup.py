@@ -6,7 +6,8 @@ call), and the time from the window's map to its first frame that is not black.
     xvfb-run -a bench/startup/startup.py [BUILD_DIR] [RUNS] [APP]
 
 The ratio is the median of the ratios of runs made one right after the other: a pair shares the machine's
-state of the moment, which moves the times of single runs by more than the gap being measured.
+state of the moment, which moves the times of single runs by more than the gap being measured. Each run
+starts once the helper processes of the one before have had time to go.
 
 APP: another build of the application (for before/after figures); the floor and the watcher come from
 BUILD_DIR.
@@ -23,10 +24,16 @@ runs = int(sys.argv[2]) if len(sys.argv) > 2 else 21
 app = sys.argv[3] if len(sys.argv) > 3 else os.path.join(build, "app/tinkerly")
 here = os.path.dirname(os.path.abspath(__file__))
 source = os.path.dirname(os.path.dirname(here))
+floor = os.path.join(build, "bench/floor/tinkerly-bench-floor")
+# Tinkerly keeps GDK and WebKit's DMA-BUF renderer from loading OpenGL, which it never draws with; the floor
+# given the same two settings shows what remains of the gap once that choice is taken out of it.
+same_drawing = ["env", "GDK_GL=disable", "WEBKIT_DISABLE_DMABUF_RENDERER=1", floor]
 programs = {
-    "floor": ([os.path.join(build, "bench/floor/tinkerly-bench-floor")], "floor: message", "Floor"),
+    "floor": ([floor], "floor: message", "Floor"),
+    "floor-cpu": (same_drawing, "floor: message", "Floor"),
     "tinkerly": ([app], "ipc: ", "Tinkerly"),
 }
+SETTLE_S = 0.3  # a killed run's web and network processes take a moment to notice and exit
 first_frame_tool = os.path.join(build, "tests/window/tinkerly-first-frame")
 
 
@@ -48,6 +55,7 @@ def to_first_message(command, marker):
                 break
         proc.kill()
         proc.wait()
+        time.sleep(SETTLE_S)
         return took
 
 
@@ -55,6 +63,7 @@ def first_frame(command, title):
     with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as tmp:
         out = subprocess.run([first_frame_tool, title] + command, env=fresh_env(tmp), capture_output=True,
                              text=True, timeout=60).stdout
+        time.sleep(SETTLE_S)
         values = dict(line.split(" ", 1) for line in out.splitlines() if " " in line)
         return float(values.get("start_to_map_ms", "nan")), float(values.get("map_to_first_frame_ms", "nan"))
 
@@ -62,7 +71,7 @@ def first_frame(command, title):
 start = {name: [] for name in programs}
 frames = {name: [] for name in programs}
 for i in range(runs):
-    order = list(programs) if i % 2 == 0 else list(reversed(programs))
+    order = list(programs)[i % len(programs):] + list(programs)[:i % len(programs)]
     for name in order:
         command, marker, title = programs[name]
         start[name].append(to_first_message(command, marker))
@@ -78,10 +87,14 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
-floor_s, app_s = median(start["floor"]), median(start["tinkerly"])
-pairs = [a / f for f, a in zip(start["floor"], start["tinkerly"]) if f and a]
-print(f"start to first message, median of {runs}: floor {floor_s:.3f} s, Tinkerly {app_s:.3f} s, "
-      f"ratio {median(pairs):.2f} (quartiles {' to '.join('%.2f' % q for q in quartiles(pairs))})")
+def ratio(floor_name):
+    pairs = [a / f for f, a in zip(start[floor_name], start["tinkerly"]) if f and a]
+    return f"ratio {median(pairs):.2f} (quartiles {' to '.join('%.2f' % q for q in quartiles(pairs))})"
+
+
+print(f"start to first message, median of {runs}: floor {median(start['floor']):.3f} s, "
+      f"Tinkerly {median(start['tinkerly']):.3f} s, {ratio('floor')}")
+print(f"  beside the floor with Tinkerly's drawing settings ({median(start['floor-cpu']):.3f} s): {ratio('floor-cpu')}")
 for name in programs:
     print(f"  {name:9} runs: " + ", ".join("%.3f" % v for v in start[name] if v is not None))
 for name in programs:

@@ -643,9 +643,11 @@ void GtkApp::serve_asset(WebKitURISchemeRequest* request) {
 // (on the event loop, never blocking it) and the page can say that the folder could not be shown.
 void GtkApp::reveal_folder(const std::string& label, std::uint64_t id, const std::filesystem::path& folder) {
     GError* raw_error = nullptr;
-    GObjectPtr<GSubprocess> opener(g_subprocess_new(
-        GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE), &raw_error,
-        "/usr/bin/xdg-open", folder.c_str(), nullptr));
+    GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(
+        GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE)));
+    for (const auto& name : platform::names_set_for_this_process()) g_subprocess_launcher_unsetenv(launcher.get(), name.c_str());
+    GObjectPtr<GSubprocess> opener(
+        g_subprocess_launcher_spawn(launcher.get(), &raw_error, "/usr/bin/xdg-open", folder.c_str(), nullptr));
     if (!opener) {
         GErrorPtr error(raw_error);
         answer(label, id, false, Json(error ? error->message : "the file manager could not be started"));
@@ -776,6 +778,11 @@ void GtkApp::handle_plugin(GtkPageWindow& window, const IpcRequest& request) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
+
+void prepare_gtk_process() {
+    platform::set_for_this_process("GDK_GL", "disable");
+    platform::set_for_this_process("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+}
 
 std::expected<std::shared_ptr<GtkApp>, std::string> build_gtk_app(AppConfig config, CommandHandler handler,
                                                                    Hooks hooks, SingleInstance instance,

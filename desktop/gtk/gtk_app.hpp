@@ -40,6 +40,11 @@ using CommandHandler = std::function<bool(Invocation)>;
 
 class GtkApp;
 
+// Call first, while the process has one thread. The web views paint on the processor, so neither GDK nor
+// WebKit's DMA-BUF renderer is let load and probe the OpenGL driver, which took a fifth of the start-up and
+// some megabytes. A value the user set is kept, and the programs we start get the environment without ours.
+void prepare_gtk_process();
+
 // Initialises GTK, creates the main window and wires every hook. `args` are the process's arguments.
 std::expected<std::shared_ptr<GtkApp>, std::string> build_gtk_app(AppConfig config, CommandHandler handler,
                                                                    Hooks hooks, SingleInstance instance,

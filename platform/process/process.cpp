@@ -1,5 +1,6 @@
 #include "platform/process/process.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,17 @@ extern char** environ;
 
 namespace tinkerly::platform {
 namespace {
+
+// Written only before other threads run, read afterwards.
+std::vector<std::string>& own_names() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+bool set_for_this_process_only(std::string_view name) {
+    const auto& names = own_names();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 class FileDescriptor {
 public:
@@ -53,7 +65,7 @@ struct Environment {
         for (char** e = environ; e && *e; ++e) {
             std::string_view entry(*e);
             auto eq = entry.find('=');
-            if (eq == std::string_view::npos) continue;
+            if (eq == std::string_view::npos || set_for_this_process_only(entry.substr(0, eq))) continue;
             values[std::string(entry.substr(0, eq))] = std::string(entry.substr(eq + 1));
         }
         for (const auto& [key, value] : changes) values[key] = value;
@@ -83,6 +95,13 @@ int wait_for(pid_t pid) {
 }
 
 }  // namespace
+
+void set_for_this_process(const std::string& name, const std::string& value) {
+    if (std::getenv(name.c_str()) != nullptr) return;
+    if (::setenv(name.c_str(), value.c_str(), 0) == 0) own_names().push_back(name);
+}
+
+std::vector<std::string> names_set_for_this_process() { return own_names(); }
 
 std::string os_error_text(int error_number) {
     return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";

@@ -33,6 +33,13 @@ std::expected<void, std::string> spawn_detached(const std::filesystem::path& pro
                                                 const std::vector<std::string>& args,
                                                 const EnvironmentChanges& env = {});
 
+// Sets `name` for this process and the helper processes its libraries start, unless it is set already. The
+// programs started here get the environment as it was without it. Call before any other thread runs.
+void set_for_this_process(const std::string& name, const std::string& value);
+
+// The names set_for_this_process added, which a child started by other means must drop as well.
+std::vector<std::string> names_set_for_this_process();
+
 // "<strerror> (os error N)", the form every OS failure text of ours takes.
 std::string os_error_text(int error_number);
 
