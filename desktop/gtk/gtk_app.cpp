@@ -645,7 +645,8 @@ void GtkApp::reveal_folder(const std::string& label, std::uint64_t id, const std
     GError* raw_error = nullptr;
     GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(
         GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE)));
-    for (const auto& name : platform::names_set_for_this_process()) g_subprocess_launcher_unsetenv(launcher.get(), name.c_str());
+    for (const auto& name : platform::names_set_for_this_process())
+        g_subprocess_launcher_unsetenv(launcher.get(), name.c_str());
     GObjectPtr<GSubprocess> opener(
         g_subprocess_launcher_spawn(launcher.get(), &raw_error, "/usr/bin/xdg-open", folder.c_str(), nullptr));
     if (!opener) {

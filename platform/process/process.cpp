@@ -22,7 +22,7 @@ std::vector<std::string>& own_names() {
     return names;
 }
 
-bool set_for_this_process_only(std::string_view name) {
+bool added_for_this_process(std::string_view name) {
     const auto& names = own_names();
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -65,7 +65,7 @@ struct Environment {
         for (char** e = environ; e && *e; ++e) {
             std::string_view entry(*e);
             auto eq = entry.find('=');
-            if (eq == std::string_view::npos || set_for_this_process_only(entry.substr(0, eq))) continue;
+            if (eq == std::string_view::npos || added_for_this_process(entry.substr(0, eq))) continue;
             values[std::string(entry.substr(0, eq))] = std::string(entry.substr(eq + 1));
         }
         for (const auto& [key, value] : changes) values[key] = value;

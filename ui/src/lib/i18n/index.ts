@@ -15,7 +15,8 @@ export const LANGUAGES: ReadonlyArray<{ code: Lang; name: string }> = [
 // English is part of the page's start code: it is the fallback and the table most pages start with. Each
 // other language is a chunk of its own, fetched and built the first time it is needed, so the page does not
 // parse and build three tables at start that it may never show.
-const texts = (lang: Lang, load: () => Promise<() => Strings>) => new OnDemand(`the ${lang} texts`, () => load().then((build) => build()));
+const texts = (lang: Lang, load: () => Promise<() => Strings>) =>
+  new OnDemand(`the ${lang} texts`, () => load().then((build) => build()));
 const OTHER_TABLES: Record<Exclude<Lang, 'en'>, OnDemand<Strings>> = {
   it: texts('it', () => import('./it').then((m) => m.it)),
   de: texts('de', () => import('./de').then((m) => m.de)),
