@@ -1,5 +1,5 @@
 // Walks a simulated window of 5,000 elements into the element tree, and matches every rule pattern against
-// 10,000 names. Run: build/a11y/backend/a11y_backend_bench
+// 10,000 names. Run: <build>/bench/backend/a11y_backend_bench
 
 #include <chrono>
 #include <cstdio>
