@@ -5,6 +5,8 @@ import { memoryStore } from './storage';
 import { resetSpeedMemory, undoRun, answerQuestion, LONG_RUN_MS } from './run.svelte';
 import { answerParams, checkedRows, outcomeOf, speedRows, toneOf, undoable, type Json } from './runrules';
 import { en } from './i18n/en';
+import { TABLES } from './i18n/all';
+import type { Lang } from './i18n';
 
 // Timers the test fires by hand: nothing waits for real time.
 class FakeTimers {
@@ -138,13 +140,23 @@ describe('reading a result', () => {
     expect(speedRows(result, 54.4, en)).toEqual([
       { state: 'info', text: 'Download', end: '8.3 Mbps · before 54 Mbps' },
       { state: 'info', text: 'Response time', end: '24 ms' },
-      { state: 'warn', text: 'Wi-Fi signal', end: '35 %' },
+      { state: 'warn', text: 'Wi-Fi signal', end: '35%' },
       { state: 'ok', text: 'Wi-Fi band', end: '5.0 GHz · channel 36' },
       { state: 'warn', text: 'Neighbouring networks', end: '7' }
     ]);
     expect(speedRows({ findings: [{ id: 'speed.result', ok: false, evidence: {} }] }, undefined, en)).toEqual([
       { state: 'warn', text: 'The speed could not be measured' }
     ]);
+  });
+
+  test.each<[Lang, string]>([
+    ['en', '62%'],
+    ['it', '62%'],
+    ['de', '62\u00a0%'],
+    ['ru', '62\u00a0%']
+  ])('the Wi-Fi signal is written as a percentage the %s way', (lang, shown) => {
+    const result = { findings: [{ id: 'router.info', ok: true, evidence: { wifi: { signal: 61.6 } } }] };
+    expect(speedRows(result, undefined, TABLES[lang])).toEqual([{ state: 'ok', text: TABLES[lang].speed.signal, end: shown }]);
   });
 });
 

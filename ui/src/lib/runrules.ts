@@ -120,6 +120,8 @@ export function measuredSpeed(result: Json | undefined): number | undefined {
 const mbps = (x: number, locale: string) =>
   new Intl.NumberFormat(locale, { maximumFractionDigits: x < 10 ? 1 : 0, minimumFractionDigits: x < 10 ? 1 : 0 }).format(x);
 const whole = (x: number, locale: string) => new Intl.NumberFormat(locale, { maximumFractionDigits: 0 }).format(x);
+// Each language writes its own percent sign and spacing ("35%", "35 %" with a no-break space).
+const percent = (x: number, locale: string) => new Intl.NumberFormat(locale, { style: 'percent', maximumFractionDigits: 0 }).format(x / 100);
 
 /** The Wi-Fi speed view: a Wi-Fi step when the Wi-Fi failed, the measurement, and what the router reported. */
 export function speedRows(result: Json | undefined, before: number | undefined, t: Strings): Row[] {
@@ -142,7 +144,7 @@ export function speedRows(result: Json | undefined, before: number | undefined, 
   const wifi = isObj(router) && isObj(router.wifi) ? router.wifi : null;
   if (wifi && typeof wifi.signal === 'number') {
     const seen = isObj((router as Json).seen) ? ((router as Json).seen as Json) : {};
-    rows.push({ state: wifi.signal < 40 ? 'warn' : 'ok', text: t.speed.signal, end: whole(wifi.signal, t.locale) + ' %' });
+    rows.push({ state: wifi.signal < 40 ? 'warn' : 'ok', text: t.speed.signal, end: percent(wifi.signal, t.locale) });
     const band = Number(wifi.band);
     if (wifi.band !== undefined && !Number.isNaN(band) && typeof wifi.channel === 'number') {
       const ghz = new Intl.NumberFormat(t.locale, { minimumFractionDigits: 1, maximumFractionDigits: 1 }).format(band);
