@@ -526,7 +526,7 @@ export const it = (): Strings => ({
     fixed: 'Risolto',
     healthy: 'Tutto a posto',
     not_your_fault: 'Non è il tuo computer',
-    needs_user: 'Aspetta te',
+    needs_user: 'In attesa di te',
     needs_reboot: 'Serve un riavvio',
     failed: 'Non risolto',
     stopped: 'Interrotto',

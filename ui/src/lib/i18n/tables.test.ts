@@ -70,6 +70,14 @@ describe('string tables', () => {
         expect(Object.values(TABLES.en).includes(v), `${code}: ${v}`).toBe(false);
     }
   });
+
+  test('the history page has one name: the sidebar, its heading and the tour call it the same', () => {
+    for (const code of ['en', 'it', 'de', 'ru'] as const) {
+      const t = TABLES[code];
+      expect(t.nav.past, code).toBe(t.historyTitle);
+      expect(t.tour.steps.at(-1)?.body, code).toContain(t.historyTitle);
+    }
+  });
 });
 
 describe('plural rules and numbers', () => {
