@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "app/report/doc.hpp"
+
 namespace tinkerly::core {
 namespace {
 
@@ -31,7 +33,7 @@ constexpr Param kSetLocale[] = {{"locale", text}};
 constexpr Param kHelperMenu[] = {{"label", text}};
 constexpr Param kProgress[] = {{"onProgress", channel}};
 constexpr Param kSttStop[] = {{"lang", text}};
-constexpr Param kSaveReport[] = {{"name", text}, {"doc", json}, {"json", text}};
+constexpr Param kSaveReport[] = {{"name", text}, {"doc", report_record}, {"json", text}};
 constexpr Param kRouterLogin[] = {{"page", text}, {"secret", text}};
 
 constexpr auto M = CommandKind::main;
@@ -103,6 +105,11 @@ std::expected<void, std::string> check_type(const Param& param, const Json& valu
             if (!value.is_boolean()) return std::unexpected(mismatch(value, "a boolean"));
             return {};
         case json: return {};
+        case report_record: {
+            auto doc = report::read_doc(value);
+            if (!doc) return std::unexpected(doc.error());
+            return {};
+        }
         case list:
         case text_triple:
             if (!value.is_array()) {

@@ -12,7 +12,9 @@
 namespace tinkerly::core {
 
 enum class CommandKind { main, task };
-enum class ArgType { text, boolean, json, list, text_triple, channel };
+// `report_record` is read by the report record's own reader (a `Doc`), so a malformed record is refused in its
+// turn, before the arguments after it.
+enum class ArgType { text, boolean, json, list, text_triple, channel, report_record };
 
 struct Param {
     std::string_view key;

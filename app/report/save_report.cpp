@@ -234,7 +234,11 @@ core::Answer save_report(std::string_view name, const Json& doc_value, std::stri
 void register_report_commands(core::CommandBodies& bodies) {
     bodies["save_report"] = core::MainBody([](const core::CommandArgs& args, const core::CommandContext&) -> core::Answer {
         try {
-            return save_report(args.text("name"), args.json("doc"), args.text("json"), system_environment());
+            // One statement each: the order of a call's arguments is unspecified, and this is the reading order.
+            const std::string name = args.text("name");
+            const Json& doc = args.json("doc");
+            const std::string json = args.text("json");
+            return save_report(name, doc, json, system_environment());
         } catch (const std::exception& e) {
             return std::unexpected(std::string(e.what()));
         }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/core/dispatcher.hpp"
+
 namespace tinkerly::report {
 namespace {
 
@@ -237,11 +239,13 @@ TEST_F(SaveReportTest, MakesTheMissingDownloadsFolder) {
     ASSERT_TRUE(answer) << answer.error();
     EXPECT_EQ(answer->get<std::string>(), (home / "Files" / "Saved" / "tinkerly-report-run-1.pdf").string());
 
-    // A file where the folder should be, or no home at all: the folder is not known.
+    // A file where the folder should be: the folder is known but cannot take the report, and the system says why.
     fs::remove(home / "config" / "user-dirs.dirs");
     fs::remove_all(home / "Downloads");
     std::ofstream(home / "Downloads") << "not a folder";
-    EXPECT_EQ(save("x").error(), "unknown path");
+    EXPECT_EQ(save("x").error(), "Not a directory (os error 20)");
+    EXPECT_EQ(read(home / "Downloads"), "not a folder");
+    // No home at all: the folder is not known.
     ::unsetenv("HOME");
     EXPECT_EQ(save("x").error(), "unknown path");
 
@@ -309,6 +313,45 @@ TEST_F(SaveReportTest, DemoRegistryThroughTheStandInTool) {
     EXPECT_EQ(read_device_facts(system_environment()).system, "Windows 11 Pro 23H2");
     ::unsetenv("SystemRoot");
     ::unsetenv("TINKERLY_REGISTRY_FILE");
+}
+
+// Through the dispatcher: name, doc and json are read in this order, and the first bad one is the answer.
+TEST_F(SaveReportTest, ReadsItsArgumentsInOrder) {
+    core::CommandBodies bodies;
+    register_report_commands(bodies);
+    const core::Dispatcher dispatcher(std::move(bodies));
+    struct Recorder : desktop::Responder {
+        std::optional<std::string> error;
+        void resolve(const Json&) override { error = "resolved"; }
+        void reject(const std::string& e) override { error = e; }
+    };
+    Json bad = doc();
+    bad["summary"] = nullptr;
+    Json short_device = doc();
+    short_device["device"] = {"Computer"};
+    struct Case {
+        Json args;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{{"doc", bad}}, "invalid args `name` for command `save_report`: command save_report missing required key name"},
+        {{{"name", 7}, {"doc", bad}},
+         "invalid args `name` for command `save_report`: invalid type: integer `7`, expected a string"},
+        {{{"name", "x"}, {"doc", bad}},
+         "invalid args `doc` for command `save_report`: invalid type: null, expected a string"},
+        {{{"name", "x"}, {"doc", short_device}, {"json", 1}},
+         "invalid args `doc` for command `save_report`: invalid length 1, expected a tuple of size 2"},
+        {{{"name", "x"}, {"doc", nullptr}},
+         "invalid args `doc` for command `save_report`: invalid type: null, expected struct Doc"},
+        {{{"name", "x"}, {"doc", doc()}},
+         "invalid args `json` for command `save_report`: command save_report missing required key json"},
+    };
+    for (const auto& c : cases) {
+        auto responder = std::make_shared<Recorder>();
+        ASSERT_TRUE(dispatcher.dispatch_command(desktop::Invocation{"save_report", c.args, "main", responder, {}, {}}));
+        EXPECT_EQ(responder->error, c.error) << c.args.dump();
+    }
+    EXPECT_TRUE(fs::is_empty(downloads_));
 }
 
 TEST_F(SaveReportTest, RegistersTheMainThreadBody) {

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -34,16 +33,14 @@ std::filesystem::path download_dir_from_user_dirs(const std::filesystem::path& h
     return {};
 }
 
-// Makes the folder and any missing parents (mode 0755), as a known folder that always exists on Windows.
-std::expected<std::filesystem::path, std::string> existing_folder(const std::filesystem::path& folder) {
+// Makes the folder and any missing parents (mode 0755), as a known folder that always exists on Windows. A
+// folder that cannot be made is still the known folder: whoever writes into it gets the system's reason.
+std::filesystem::path existing_folder(const std::filesystem::path& folder) {
     std::filesystem::path partial;
     for (const auto& part : folder) {
         partial /= part;
-        if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
-            return std::unexpected(std::string(std::strerror(errno)) + " (os error " + std::to_string(errno) + ")");
+        if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) break;
     }
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) return std::unexpected(folder.string() + " is not a folder");
     return folder;
 }
 
