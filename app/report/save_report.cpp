@@ -1,10 +1,6 @@
 #include "app/report/save_report.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 
@@ -13,7 +9,6 @@
 #include "app/shell/registry.hpp"
 #include "platform/base/utf8.hpp"
 #include "platform/folders/folders.hpp"
-#include "platform/process/process.hpp"
 
 namespace tinkerly::report {
 namespace {
@@ -79,13 +74,6 @@ bool windows_can_hold(std::string_view name) {
     return !is_reserved_device(name);
 }
 
-// Extension per the reports' rule: the text after the last "." when that dot is not the first character.
-std::pair<std::string_view, std::optional<std::string_view>> split_extension(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return {name, std::nullopt};
-    return {name.substr(0, dot), name.substr(dot + 1)};
-}
-
 bool reads_as_build_of_windows_11(std::string_view build) {
     if (build.starts_with('+')) build.remove_prefix(1);
     if (build.empty()) return false;
@@ -114,6 +102,7 @@ ReportEnvironment system_environment() {
             return std::string(value);
         },
         [](const std::vector<std::string>& args) { return shell::run_reg_exe(args); },
+        system_files(),
     };
 }
 
@@ -177,37 +166,6 @@ DeviceFacts read_device_facts(const ReportEnvironment& env) {
     return facts;
 }
 
-std::expected<std::filesystem::path, std::string> write_new_file(const std::filesystem::path& folder,
-                                                                 std::string_view name, std::string_view bytes) {
-    const auto [stem, extension] = split_extension(name);
-    for (unsigned long long i = 0;; ++i) {
-        std::string candidate(name);
-        if (i > 0) {
-            candidate = std::string(stem) + " (" + std::to_string(i) + ")";
-            if (extension) candidate += "." + std::string(*extension);
-        }
-        const std::filesystem::path path = folder / candidate;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            return std::unexpected(platform::os_error_text(errno));
-        }
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                const int error = n < 0 ? errno : EIO;
-                ::close(fd);
-                return std::unexpected(platform::os_error_text(error));
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        if (::close(fd) != 0 && errno != EINTR) return std::unexpected(platform::os_error_text(errno));
-        return path;
-    }
-}
-
 core::Answer save_report(std::string_view name, const Json& doc_value, std::string_view json,
                          const ReportEnvironment& env) {
     auto doc = read_doc(doc_value);
@@ -221,12 +179,12 @@ core::Answer save_report(std::string_view name, const Json& doc_value, std::stri
 
     auto pdf = render_report_pdf(*doc, facts);
     if (!pdf) return std::unexpected(pdf.error());
-    auto pdf_path = write_new_file(*downloads, with_extension(*file_name, "pdf"), *pdf);
+    auto pdf_path = write_new_file(*env.files, *downloads, with_extension(*file_name, "pdf"), *pdf);
     if (!pdf_path) return std::unexpected(pdf_path.error());
 
     const std::string written = pdf_path->filename().string();
     if (written.empty()) return std::unexpected(std::string("bad file name"));
-    auto json_path = write_new_file(*downloads, with_extension(written, "json"), json);
+    auto json_path = write_new_file(*env.files, *downloads, with_extension(written, "json"), json);
     if (!json_path) return std::unexpected(json_path.error());
     return Json(pdf_path->string());
 }

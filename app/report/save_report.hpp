@@ -3,6 +3,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "app/core/command.hpp"
 #include "app/report/doc.hpp"
+#include "app/report/new_file.hpp"
 
 namespace tinkerly::report {
 
@@ -18,9 +20,10 @@ struct ReportEnvironment {
     std::function<std::expected<std::filesystem::path, std::string>()> downloads_dir;
     std::function<std::optional<std::string>()> computer_name;  // the raw COMPUTERNAME variable
     std::function<std::optional<std::string>(const std::vector<std::string>&)> run_reg_exe;
+    std::shared_ptr<FileSeam> files = system_files();
 };
 
-// Downloads from the known folders, COMPUTERNAME from the environment, the real reg.exe runner.
+// Downloads from the known folders, COMPUTERNAME from the environment, the real reg.exe runner and files.
 ReportEnvironment system_environment();
 
 // The last component of `name` read as a Windows path, or nothing when it has none or when Windows could not
@@ -37,10 +40,6 @@ std::optional<std::string> reg_value_text(std::string_view output, std::string_v
 std::optional<std::string> system_text(std::string_view output);
 
 DeviceFacts read_device_facts(const ReportEnvironment& env);
-
-// Creates folder/name, or "stem (1).ext", "stem (2).ext" ... when taken, and writes all bytes. Answers the path.
-std::expected<std::filesystem::path, std::string> write_new_file(const std::filesystem::path& folder,
-                                                                 std::string_view name, std::string_view bytes);
 
 core::Answer save_report(std::string_view name, const Json& doc, std::string_view json,
                          const ReportEnvironment& env);

@@ -1,11 +1,15 @@
 #include "app/report/save_report.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "app/core/dispatcher.hpp"
 
@@ -212,6 +216,131 @@ TEST_F(SaveReportTest, AnswersTheSystemsTextWhenWritingFails) {
     const std::string name(251, 'r');
     EXPECT_EQ(save(name).error(), "File name too long (os error 36)");
     EXPECT_TRUE(fs::exists(downloads_ / (name + ".pdf")));
+}
+
+// The system's files with one fault on every file of one extension.
+class FaultyFiles final : public FileSeam {
+public:
+    enum Fault { disk_full_after_100_bytes, disk_full, interrupted_once, takes_nothing, close_fails };
+
+    FaultyFiles(std::string extension, Fault fault) : extension_(std::move(extension)), fault_(fault) {}
+
+    std::expected<std::unique_ptr<NewFile>, FileError> create_new(const fs::path& path) override {
+        auto file = real_->create_new(path);
+        if (!file || path.extension() != extension_) return file;
+        return std::make_unique<FaultyFile>(std::move(*file), fault_);
+    }
+    void remove(const fs::path& path) override { real_->remove(path); }
+
+private:
+    class FaultyFile final : public NewFile {
+    public:
+        FaultyFile(std::unique_ptr<NewFile> real, Fault fault) : real_(std::move(real)), fault_(fault) {}
+        std::expected<std::size_t, FileError> write(std::string_view bytes) override {
+            const FileError full{FileError::other, "No space left on device (os error 28)"};
+            switch (fault_) {
+                case disk_full_after_100_bytes: {
+                    if (written_ >= 100) return std::unexpected(full);
+                    auto n = real_->write(bytes.substr(0, 100 - written_));
+                    if (n) written_ += *n;
+                    return n;
+                }
+                case disk_full: return std::unexpected(full);
+                case interrupted_once:
+                    if (!std::exchange(interrupted_, true)) {
+                        return std::unexpected(FileError{FileError::interrupted, "Interrupted system call (os error 4)"});
+                    }
+                    return real_->write(bytes);
+                case takes_nothing: return 0;
+                default: return real_->write(bytes);
+            }
+        }
+        std::expected<void, FileError> close() override {
+            auto closed = real_->close();
+            if (fault_ == close_fails) return std::unexpected(FileError{FileError::other, "Input/output error (os error 5)"});
+            return closed;
+        }
+
+    private:
+        std::unique_ptr<NewFile> real_;
+        Fault fault_;
+        std::size_t written_ = 0;
+        bool interrupted_ = false;
+    };
+
+    std::shared_ptr<FileSeam> real_ = system_files();
+    std::string extension_;
+    Fault fault_;
+};
+
+// A file that cannot be written in full is removed again; the PDF stays when only its JSON text fails.
+TEST_F(SaveReportTest, LeavesNoPartialFileBehind) {
+    using F = FaultyFiles;
+    struct Case {
+        std::string extension;
+        F::Fault fault;
+        std::optional<std::string> error;
+        std::vector<std::string> left;
+    };
+    const std::string no_space = "No space left on device (os error 28)", io = "Input/output error (os error 5)";
+    const std::vector<Case> cases = {
+        {".pdf", F::disk_full_after_100_bytes, no_space, {}},
+        {".pdf", F::disk_full, no_space, {}},
+        {".pdf", F::takes_nothing, "failed to write whole buffer", {}},
+        {".pdf", F::close_fails, io, {}},
+        {".json", F::disk_full_after_100_bytes, no_space, {"x.pdf"}},
+        {".json", F::disk_full, no_space, {"x.pdf"}},
+        {".json", F::close_fails, io, {"x.pdf"}},
+        {".pdf", F::interrupted_once, std::nullopt, {"x.json", "x.pdf"}},
+        {".json", F::interrupted_once, std::nullopt, {"x.json", "x.pdf"}},
+    };
+    const std::string json(300, 'j');
+    for (const auto& c : cases) {
+        const std::string label = c.extension + " fault " + std::to_string(c.fault);
+        fs::remove_all(downloads_);
+        fs::create_directories(downloads_);
+        env_.files = std::make_shared<FaultyFiles>(c.extension, c.fault);
+        auto answer = save("x", json);
+        if (c.error) {
+            EXPECT_EQ(answer ? std::string("saved") : answer.error(), *c.error) << label;
+        } else {
+            EXPECT_TRUE(answer) << label << ": " << answer.error();
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(downloads_)) left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left) << label;
+        if (fs::exists(downloads_ / "x.pdf")) {
+            EXPECT_TRUE(read(downloads_ / "x.pdf").ends_with("%%EOF\n")) << label;
+        }
+        if (fs::exists(downloads_ / "x.json")) {
+            EXPECT_EQ(read(downloads_ / "x.json"), json) << label;
+        }
+    }
+}
+
+// A file size limit is a full disk the kernel enforces: the write stops short, then fails.
+TEST_F(SaveReportTest, RemovesWhatAWriteOverTheFileSizeLimitLeft) {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto save_under = [&](rlim_t bytes, const std::string& json) {
+        rlimit limited = saved;
+        limited.rlim_cur = std::min(bytes, saved.rlim_max);
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        auto answer = save("x", json);
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        return answer;
+    };
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    auto pdf = save_under(1000, "{}");
+    auto json = save_under(1 << 20, std::string(2 << 20, 'j'));
+    std::signal(SIGXFSZ, handler);
+
+    EXPECT_EQ(pdf ? std::string("saved") : pdf.error(), "File too large (os error 27)");
+    EXPECT_EQ(json ? std::string("saved") : json.error(), "File too large (os error 27)");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(downloads_)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"x.pdf"});
 }
 
 // The known folder of a fresh account: no Downloads yet, so resolving it makes the folder the report lands in.
