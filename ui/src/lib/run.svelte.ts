@@ -222,10 +222,12 @@ export function escalateRun(shell: Shell, run: RunState): void {
 
 /** "Do it for me": the assistant carries out the steps the run left to the user. */
 export function startAssist(shell: Shell, run: RunState): void {
-  if (shell.signInWanted) {
-    shell.requestSignIn(() => startAssist(shell, run));
-    return;
-  }
+  // After signing in the status may still ask for it until the service catches up: the sign-in itself is the answer.
+  if (shell.signInWanted) shell.requestSignIn(() => assist(shell, run));
+  else assist(shell, run);
+}
+
+function assist(shell: Shell, run: RunState): void {
   shell.newConversation(run.result);
   const doIt = shell.t.assistDo;
   void startRun(

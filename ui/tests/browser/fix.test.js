@@ -64,6 +64,30 @@ test('Stop cancels the run and shows the stopped banner; the late answer changes
   await p.page.close();
 });
 
+test('Stop stays where it is while progress rows come in, so a click there still stops the run', async () => {
+  const p = await open({ answers: { run: { __hold: true } } });
+  await ready(p);
+  await p.page.locator('[data-tile=audio]').click();
+  const stop = p.page.locator('[data-stop]');
+  const progress = (step) => p.page.evaluate((s) => window.__held[0].args.onProgress.onmessage({ step: s }), step);
+  await progress('Looking at the speakers');
+  await settle(p, async () => (await p.page.locator('.step[aria-live]').innerText()) === 'Looking at the speakers', 'first step');
+  const first = await stop.boundingBox();
+  const moved = [];
+  for (const step of ['Reading the volume', 'Checking the sound driver', 'Looking for apps that hold the speaker', 'Testing the headphone socket',
+    'Reading the Bluetooth headsets', 'Checking the sound service', 'Playing a test tone']) {
+    await progress(step);
+    await settle(p, async () => (await p.page.locator('.step[aria-live]').innerText()) === step, step);
+    const box = await stop.boundingBox();
+    if (box.x !== first.x || box.y !== first.y) moved.push(`${step}: ${box.x},${box.y}`);
+  }
+  assert.deepEqual(moved, [], `Stop was at ${first.x},${first.y}`);
+  await p.page.mouse.click(first.x + first.width / 2, first.y + first.height / 2);
+  await settle(p, async () => (await p.names()).includes('cancel'), 'cancel');
+  assert.deepEqual(await p.clean(), []);
+  await p.page.close();
+});
+
 test('a declined confirmation ends calm: "OK, Tinkerly left it as it is"', async () => {
   const question = { status: 'needs_user', run_id: 'r1', category: 'slow', summary: 'An app is hogging the computer.',
     needs_user: { kind: 'confirm_close_app', prompt: 'Close the app Photo Studio?' }, findings: [], actions: [] };

@@ -55,13 +55,14 @@ test('a run recorded in another language shows in it; of the other tables only i
   await p.page.close();
 });
 
-test('the run view saves a report and reveals it; Details opens that run in the history, focused', async () => {
+test('the run view saves a report and reveals it; Details opens that run in the history, where a problem is reported', async () => {
   const result = run('2026-03-03T08:00:00Z-c', { details: 'The speaker was muted by an app.' });
   const saved = 'C:\\Users\\ada\\Downloads\\tinkerly-report-2026-03-03T08-00-00Z-c.pdf';
   const p = await open('fix', { run: result, history: [run('2026-03-01T09:15:00Z-a'), result], save_report: saved });
   await ready(p);
   await p.page.locator('[data-tile=audio]').click();
   await p.page.locator('[data-save]').click();
+  assert.equal(await p.page.getByRole('button', { name: 'Report a problem' }).count(), 0, 'the run view has no report link');
   await settle(p, async () => (await p.page.getByText('Saved to Downloads: tinkerly-report-2026-03-03T08-00-00Z-c.pdf').count()) === 1, 'saved note');
   assert.equal((await calls(p, 'save_report'))[0].name, 'tinkerly-report-2026-03-03T08-00-00Z-c');
   await p.page.getByRole('button', { name: 'Show in Explorer' }).click();
@@ -72,6 +73,7 @@ test('the run view saves a report and reveals it; Details opens that run in the 
   const entry = p.page.locator('details[data-run="2026-03-03T08:00:00Z-c"]');
   assert.equal(await entry.getAttribute('open'), '');
   assert.match(await entry.innerText(), /The speaker was muted by an app\./);
+  assert.equal(await entry.getByRole('button', { name: 'Report a problem' }).count(), 1);
   assert.deepEqual(await p.clean(), []);
   await p.page.close();
 });

@@ -95,6 +95,30 @@ test('"Let Tinkerly do it" without an account: the sign-in dialog, then the assi
   await p.page.close();
 });
 
+test('"Let Tinkerly do it" goes on after signing in although the status still asks for a sign-in', async () => {
+  const needsUser = { run_id: '2026-03-01T09:15:00Z-1', category: 'printer', status: 'needs_user', assist: true, needs_user: null,
+    summary: 'The printer needs paper.', findings: [], actions: [], steps_for_user: ['Put paper in the tray.'] };
+  // The service has not caught up with the finished sign-in yet: every status answer still asks for one.
+  const p = await open({ answers: { run: needsUser, status: { ...STATUS, assistant: 'sign_in_required' }, sign_in: SIGN_IN, sign_in_poll: { status: 'done' } } });
+  await ready(p);
+  await p.page.locator('[data-tile=printer]').click();
+  await p.page.getByRole('button', { name: 'Let Tinkerly do it' }).click();
+  const dialog = p.page.locator('[data-signin-dialog]');
+  await answer(p, 'run', { ...needsUser, status: 'fixed', category: 'freeform', summary: 'Done.' });
+  await dialog.getByRole('button', { name: 'Sign in' }).click();
+  await backFromBrowser(p);
+  await settle(p, async () => (await calls(p, 'run')).length === 2, 'assist run');
+  const names = await p.names();
+  assert.ok(names.lastIndexOf('status') < names.lastIndexOf('run'), 'the status is asked for before the assistant starts');
+  const assist = (await calls(p, 'run'))[1].params;
+  assert.deepEqual({ assist: assist.assist, run_id: assist.run_id, category: assist.category }, { assist: true, run_id: needsUser.run_id, category: 'freeform' });
+  await settle(p, async () => (await p.page.locator('[data-page=chat][aria-current=page]').count()) === 1, 'chat page');
+  assert.equal(await dialog.count(), 0, 'the dialog does not open again');
+  assert.equal(await p.page.evaluate(() => document.querySelector('.app')?.hasAttribute('inert')), false);
+  assert.deepEqual(await p.clean(), []);
+  await p.page.close();
+});
+
 const stepsSeen = (p) => p.page.locator('[data-tour]').getAttribute('data-tour');
 async function walkTour(p, act) {
   const seenSteps = [];
