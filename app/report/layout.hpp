@@ -15,7 +15,7 @@ using Rgb = std::uint32_t;  // 0xRRGGBB
 
 namespace colour {
 inline constexpr Rgb text = 0x15171c, muted = 0x596072, rule = 0xdcdfe6, accent = 0x0b6bcb, band = 0x202020,
-                     logo = 0xeef1f6, logo_dot = 0x60cdff, white = 0xffffff, look_fill = 0xe09b00,
+                     product_name = 0xeef1f6, logo = 0x60cdff, white = 0xffffff, look_fill = 0xe09b00,
                      look_line = 0x8a4d00, ok = 0x188a4a;
 }
 

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -157,7 +158,6 @@ TEST_F(PdfTest, RendersTheColoursOfEachPageKind) {
     };
     for (const Probe& p : std::vector<Probe>{
              {first, 10, 10, 0x202020, "header band"},
-             {first, 85, 52, 0x60cdff, "logo dot"},
              {first, 400, 240, 0xdfefe6, "ok badge"},
              {first, 68, 202, 0x188a4a, "ok badge marker"},
              {first, 300, 841 - 10, 0xffffff, "below the footer"},
@@ -168,6 +168,46 @@ TEST_F(PdfTest, RendersTheColoursOfEachPageKind) {
     if (const char* keep = std::getenv("TINKERLY_KEEP_REPORT_PAGES")) {
         fs::copy_file(first, fs::path(keep) / "page-1.png", fs::copy_options::overwrite_existing);
         fs::copy_file(later, fs::path(keep) / "page-2.png", fs::copy_options::overwrite_existing);
+    }
+}
+
+// The header shows the page's own mark: a rounded square in the accent colour filling (48, 31) to (74, 57), with a
+// tick in the band's colour.
+TEST_F(PdfTest, DrawsTheLogoInItsBox) {
+    Doc d = three_page_doc();
+    d.sections.clear();
+    auto pdf = render_report_pdf(d, {});
+    ASSERT_TRUE(pdf) << pdf.error();
+    tool("pdftoppm", {"-r", "144", "-f", "1", "-l", "1", "-png", write("l.pdf", *pdf).string(), (dir_ / "l").string()});
+    const fs::path page = dir_ / "l-1.png";
+    ASSERT_TRUE(fs::exists(page));
+    struct Probe {
+        double x, y;
+        std::uint32_t colour;
+        const char* what;
+    };
+    for (const Probe& p : std::vector<Probe>{
+             {48.6, 44, 0x60cdff, "square, left edge"},
+             {73.2, 44, 0x60cdff, "square, right edge"},
+             {61, 31.6, 0x60cdff, "square, top edge"},
+             {61, 56.2, 0x60cdff, "square, bottom edge"},
+             {51, 34, 0x60cdff, "square, inside the top-left rounding"},
+             {47.2, 44, 0x202020, "band left of the square"},
+             {74.8, 44, 0x202020, "band right of the square"},
+             {61, 30.2, 0x202020, "band above the square"},
+             {61, 57.8, 0x202020, "band below the square"},
+             {48.6, 31.6, 0x202020, "band in the rounded-off corner"},
+             {57.7, 46.6, 0x202020, "tick, short stroke"},
+             {63, 44.6, 0x202020, "tick, long stroke"},
+             {61, 40, 0x60cdff, "square above the tick"},
+             {86, 52, 0x202020, "band after the logo, before the name"},
+         }) {
+        auto hex = [](std::uint32_t rgb) {
+            char text[8];
+            std::snprintf(text, sizeof text, "#%06x", rgb);
+            return std::string(text);
+        };
+        EXPECT_EQ(hex(pixel(page, static_cast<int>(2 * p.x), static_cast<int>(2 * p.y))), hex(p.colour)) << p.what;
     }
 }
 

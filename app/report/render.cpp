@@ -222,22 +222,19 @@ void draw_page_header(Canvas& canvas) {
     canvas.set_fill(colour::band);
     canvas.draw_path(rounded_rect(0, 0, page::width, 88, 0));
 
-    canvas.push_transform(47.281105, 25.428572, 0.5990783);
+    // The page's title-bar mark, drawn in its own 24-unit grid: its square (2, 2) to (22, 22) lands on the box
+    // (48, 31) to (74, 57), centred on the band's middle line.
+    constexpr double scale = 26.0 / 20.0;
+    canvas.push_transform(48 - 2 * scale, 31 - 2 * scale, scale);
+    canvas.set_fill(colour::logo);
+    canvas.draw_path(rounded_rect(2, 2, 20, 20, 6));
     canvas.set_fill(std::nullopt);
-    canvas.set_stroke(Stroke{colour::logo, 7.4, CAIRO_LINE_JOIN_ROUND});
-    canvas.draw_path(rounded_rect(4.9, 29.8, 19.2, 19.2, 9.6));
-    canvas.draw_path(open_path({{24.1, 29.8}, {24.1, 49}}));
-    canvas.draw_path(open_path({{35, 13}, {35, 49}}));
-    canvas.draw_path({{PathSegment::move, 35, 40},
-                      {PathSegment::curve, 35, 33.6, 39.3, 29.8, 44.4, 29.8},
-                      {PathSegment::curve, 49.5, 29.8, 53.8, 33.4, 53.8, 40},
-                      {PathSegment::line, 53.8, 49}});
+    canvas.set_stroke(Stroke{colour::band, 2.2, CAIRO_LINE_JOIN_ROUND});
+    canvas.draw_path(open_path({{8, 12.5}, {11, 15.5}, {16, 9.5}}));
     canvas.set_stroke(std::nullopt);
-    canvas.set_fill(colour::logo_dot);
-    canvas.draw_path(rounded_rect(59.6, 41.1, 9.8, 9.8, 4.9));
     canvas.pop_transform();
 
-    canvas.set_fill(colour::logo);
+    canvas.set_fill(colour::product_name);
     canvas.draw_text(99.777138, 57, true, 16.12, "Tinkerly");
 }
 
