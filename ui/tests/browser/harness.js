@@ -71,10 +71,22 @@ export function chromiumPath() {
 export const WINDOWS_UA =
   'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/130.0 Safari/537.36';
 
+// The tests may run under faketime (scripts/test runs them years ahead); Chromium does not start under it and
+// needs no fake date of its own, since the page's date is set by the harness.
+function browserEnv() {
+  const env = { ...process.env };
+  for (const name of Object.keys(env)) if (name.startsWith('FAKETIME')) delete env[name];
+  const preload = (env.LD_PRELOAD ?? '').split(/[: ]/).filter((lib) => lib && !lib.includes('faketime'));
+  if (preload.length) env.LD_PRELOAD = preload.join(':');
+  else delete env.LD_PRELOAD;
+  return env;
+}
+
 export async function launch() {
   const userDataDir = await mkdtemp(join(tmpdir(), 'tinkerly-chromium-'));
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: chromiumPath(),
+    env: browserEnv(),
     headless: true,
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
@@ -143,6 +155,26 @@ function installMock(script) {
   };
 }
 
+/** The page's date in every test that does not set its own clock: the fixtures are dated around it. */
+export const TODAY = new Date('2026-03-05T12:00:00Z');
+
+// Runs in the page before its scripts: Date starts at `today` and runs on. Only Date is moved; timers and
+// performance stay the browser's own (page.clock would replace them too).
+function startDateAt(today) {
+  const RealDate = Date;
+  const offset = today - RealDate.now();
+  class TestDate extends RealDate {
+    constructor(...args) {
+      if (args.length === 0) super(RealDate.now() + offset);
+      else super(...args);
+    }
+    static now() {
+      return RealDate.now() + offset;
+    }
+  }
+  window.Date = TestDate;
+}
+
 /** Opens a page with a scripted core; collects console errors, policy violations and foreign requests. */
 export async function openPage(browser, origin, script = {}, path = '/') {
   const page = await browser.context.newPage();
@@ -158,7 +190,10 @@ export async function openPage(browser, origin, script = {}, path = '/') {
   await page.addInitScript(installMock, script);
   // Page timers under the test's control (page.clock), for waits the test must not sleep through. The clock
   // belongs to the whole browser context, so such a test opens its page in a context of its own.
+  // Otherwise the page's date starts at TODAY, so what a fixture's date shows (with or without its year) is the
+  // same on every day the tests run.
   if (script.clock) await page.clock.install({ time: script.clock });
+  else await page.addInitScript(startDateAt, TODAY.getTime());
   await page.goto(origin + path);
   return {
     page,
