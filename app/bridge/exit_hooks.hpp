@@ -8,13 +8,12 @@
 
 namespace tinkerly::bridge {
 
-// How long each `forget` call may take at quit. A working service answers each one in far less, however many
-// conversations there are; a hung one would otherwise keep the process (with its frozen windows) alive
-// for ever, since nothing can cancel while the main thread waits. The first call that runs out of it ends the
-// forgetting, so a hung service holds quit for this long once.
+// How long the forgetting at quit may take. A working service answers in far less, however many conversations
+// there are; a hung one would otherwise keep the process (with its frozen windows) alive for ever, since nothing
+// can cancel while the main thread waits. All the calls run at once under this one bound.
 inline constexpr std::chrono::seconds exit_forget_bound{5};
 
-// On the exit event: forgets every recorded conversation before returning, each call bounded.
+// On the exit event: forgets every recorded conversation before returning, within the bound.
 void on_run_event(desktop::AppHandle& app, desktop::RunEventKind kind);
 
 // A second start: shows the main window; the second copy's arguments and folder are not read.

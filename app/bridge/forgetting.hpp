@@ -17,12 +17,12 @@ std::set<std::string> take_pending_conversations();
 // One `forget` call per taken id, in order; every failure is ignored.
 asio::awaitable<void> forget_conversations();
 
-// The same, with each call given at most `per_call` on the bridge's clock. A call that runs out of it is
-// ended and the ids after it are dropped: a service that let one call hang will not answer the next, and
-// quitting must not wait for it once per id. True when every id's call ended within its bound.
-asio::awaitable<bool> forget_conversations_bounded(std::chrono::milliseconds per_call);
+// The exit's forgetting: every taken id's call starts at once, each on its own connection, and each is
+// ended when `bound` on the bridge's clock runs out, so a hung service holds it for one bound however many
+// ids there are. True when every call ended within the bound.
+asio::awaitable<bool> forget_conversations_bounded(std::chrono::milliseconds bound);
 
 // Runs forget_conversations_bounded on the runtime and blocks the calling thread until it ends.
-bool forget_conversations_blocking(desktop::Runtime& runtime, std::chrono::milliseconds per_call);
+bool forget_conversations_blocking(desktop::Runtime& runtime, std::chrono::milliseconds bound);
 
 }  // namespace tinkerly::bridge

@@ -1,6 +1,7 @@
 // The bridge against the stand-in service over a real Unix socket.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <future>
 #include <pwd.h>
@@ -364,9 +365,8 @@ TEST_F(Bridge, AttentionRulesAfterRun) {
     EXPECT_EQ(held->waiting(), attention_tasks);
 }
 
-TEST_F(Bridge, ExitGivesEachForgetCallItsOwnBound) {
-    // Virtual time that never passes: a slow service (each answer takes real time) is never cut off, however
-    // many conversations there are, and every call is raced against a bound of its own.
+TEST_F(Bridge, ExitForgetsEveryRecordedConversation) {
+    // Virtual time that never passes: a slow service (each answer takes real time) is never cut off.
     auto held = std::make_shared<ManualClock>();
     bridge::set_service_env({platform::pipe::unix_connector(), held});
     service->script("forget", {{{"sleep_ms", 30}}, {{"result", nullptr}}});
@@ -374,26 +374,31 @@ TEST_F(Bridge, ExitGivesEachForgetCallItsOwnBound) {
     bridge::on_run_event(*app, desktop::RunEventKind::exit_requested);
     EXPECT_TRUE(forget_requests().empty());
     bridge::on_run_event(*app, desktop::RunEventKind::exit);
-    EXPECT_EQ(forget_requests(), (std::vector<std::string>{"a", "b", "c"}));
-    const std::chrono::milliseconds bound = bridge::exit_forget_bound;
-    EXPECT_EQ(held->all(), (std::vector<std::chrono::milliseconds>{bound, bound, bound}));
+    auto sent = forget_requests();
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_TRUE(bridge::take_pending_conversations().empty());
+    expect_clean_log();
 }
 
-TEST_F(Bridge, ExitForgettingIsBoundedWhenTheServiceHangs) {
+TEST_F(Bridge, ExitForgettingSendsEveryCallAndIsBoundedWhenTheServiceHangs) {
     auto held = std::make_shared<ManualClock>();
     bridge::set_service_env({platform::pipe::unix_connector(), held});
     service->script("forget", {{{"hang", true}}});
-    bridge::record_conversation("a");
-    bridge::record_conversation("b");
+    const std::vector<std::string> ids = {"a", "b", "c", "d", "e"};
+    for (const auto& id : ids) bridge::record_conversation(id);
     auto quit = std::async(std::launch::async, [&] { bridge::on_run_event(*app, desktop::RunEventKind::exit); });
-    ASSERT_TRUE(eventually([&] { return held->waiting() == 1 && !forget_requests().empty(); }));
-    EXPECT_EQ(quit.wait_for(50ms), std::future_status::timeout);  // the hung call holds quit until its bound
-    held->release();                                                // the first call's bound runs out
+    // Every conversation's call reaches the service while none is answered: the calls run side by side.
+    ASSERT_TRUE(eventually([&] { return held->waiting() == ids.size() && forget_requests().size() == ids.size(); }));
+    EXPECT_EQ(quit.wait_for(50ms), std::future_status::timeout);  // the hung calls hold quit until the bound
+    held->release();                                                // the bound runs out
     ASSERT_EQ(quit.wait_for(5s), std::future_status::ready);
-    // The hung service is not asked again for the next id: quit waited for one bound, not one per id.
-    EXPECT_EQ(forget_requests(), (std::vector<std::string>{"a"}));
-    EXPECT_EQ(held->all().size(), 1u);
+    auto sent = forget_requests();
+    std::sort(sent.begin(), sent.end());
+    EXPECT_EQ(sent, ids);
+    // One bound for the whole quit, not one after another per id.
+    const std::chrono::milliseconds bound = bridge::exit_forget_bound;
+    EXPECT_EQ(held->all(), std::vector<std::chrono::milliseconds>(ids.size(), bound));
     EXPECT_TRUE(bridge::take_pending_conversations().empty());
 }
 
