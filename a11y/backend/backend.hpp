@@ -35,13 +35,9 @@ class Backend {
   virtual Result<void> focus_window(std::string_view id) = 0;
 };
 
-struct WinBackendOptions {
-  // Called on the worker thread as it ends (tests wait for it before they drop the platform).
-  std::function<void()> on_worker_end;
-};
-
 // Starts the UI Automation worker thread "uia" and waits for its start-up. A failed start-up gives a backend
-// whose worker-backed operations all answer "Windows UI Automation is not available: ...".
-std::unique_ptr<Backend> win_backend_new(std::shared_ptr<plat::Platform> platform, WinBackendOptions options = {});
+// whose worker-backed operations all answer "Windows UI Automation is not available: ...". The backend's
+// destructor ends the worker and joins it.
+std::unique_ptr<Backend> win_backend_new(std::shared_ptr<plat::Platform> platform);
 
 }  // namespace tinkerly::a11y

@@ -15,7 +15,7 @@ using plat::sim::Model;
 using plat::sim::node;
 using plat::sim::SimDesktop;
 
-// A backend over a fresh simulated desktop; waits for the worker to end before the desktop goes.
+// A backend over a fresh simulated desktop.
 class BackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,16 +41,8 @@ class BackendTest : public ::testing::Test {
     });
     start();
   }
-  void start() {
-    // The worker owns the promise it sets, so the test may go on while set_value is still returning.
-    auto ended = std::make_shared<std::promise<void>>();
-    worker_ended = ended->get_future();
-    backend = win_backend_new(sim, WinBackendOptions{[ended] { ended->set_value(); }});
-  }
-  void stop() {
-    backend.reset();
-    if (worker_ended.valid()) worker_ended.wait();
-  }
+  void start() { backend = win_backend_new(sim); }
+  void stop() { backend.reset(); }
   void TearDown() override {
     stop();
     EXPECT_EQ(sim->thread_violations(), std::vector<std::string>{});
@@ -78,7 +70,6 @@ class BackendTest : public ::testing::Test {
 
   std::shared_ptr<SimDesktop> sim;
   std::unique_ptr<Backend> backend;
-  std::future<void> worker_ended;
 };
 
 TEST_F(BackendTest, OpensAndReadsASettingsPage) {
@@ -459,15 +450,31 @@ TEST_F(BackendTest, StartUpFailureMakesTheBackendUnavailable) {
   EXPECT_EQ(sim->com_balance(), 0);
 }
 
+TEST(WorkerLifetime, EndsBeforeTheBackendIsGone) {
+  // The platform's last reference is the worker's: it must be gone once the backend's destructor returns, for a
+  // worker that served a job and for one whose start-up failed.
+  for (bool starts : {true, false}) {
+    auto sim = SimDesktop::create();
+    if (!starts) {
+      sim->edit([](Model& m) { m.create_automation_fault = plat::ComError{static_cast<std::int32_t>(0x80040154u), {}}; });
+    }
+    std::weak_ptr<SimDesktop> alive = sim;
+    auto backend = win_backend_new(sim);
+    (void)backend->read_window(AppKind::Settings);
+    EXPECT_EQ(sim->com_balance(), starts ? 1 : 0) << starts;
+    sim.reset();
+    backend.reset();
+    EXPECT_TRUE(alive.expired()) << starts;
+  }
+}
+
 TEST(DemoWorld, LoadsAndServesItsPlaces) {
   const char* root = std::getenv("TINKERLY_SOURCE_DIR");
   ASSERT_NE(root, nullptr);
   std::ifstream in(std::string(root) + "/platform/automation/demo-world.json");
   auto world = SimDesktop::from_world(Json::parse(in));
   ASSERT_TRUE(world) << world.error();
-  auto ended = std::make_shared<std::promise<void>>();
-  auto worker_ended = ended->get_future();
-  auto backend = win_backend_new(*world, WinBackendOptions{[ended] { ended->set_value(); }});
+  auto backend = win_backend_new(*world);
   const std::pair<Target, std::string_view> places[] = {
       {{AppKind::Settings, "network-wifi"}, "Settings"},   {{AppKind::Settings, "bluetooth"}, "Settings"},
       {{AppKind::Settings, "sound"}, "Settings"},          {{AppKind::Settings, "display"}, "Settings"},
@@ -483,7 +490,6 @@ TEST(DemoWorld, LoadsAndServesItsPlaces) {
   }
   EXPECT_EQ(backend->open_target({AppKind::App, "Windows Terminal"}).error().code, code::not_allowed);
   backend.reset();
-  worker_ended.wait();
 }
 
 TEST(ComErrorMapping, Table) {

@@ -55,7 +55,7 @@ class JobChannel {
 constexpr std::string_view stopped = "Windows UI Automation stopped working.";
 
 void uia_worker_main(std::shared_ptr<plat::Platform> platform, std::shared_ptr<JobChannel> jobs,
-                     std::promise<std::expected<void, std::string>> startup, std::function<void()> on_end) {
+                     std::promise<std::expected<void, std::string>> startup) {
   pthread_setname_np(pthread_self(), "uia");
   {
     UiaWorker worker;
@@ -81,19 +81,21 @@ void uia_worker_main(std::shared_ptr<plat::Platform> platform, std::shared_ptr<J
       if (com) platform->com_uninitialize();
     }
   }
-  platform.reset();
-  if (on_end) on_end();
 }
 
 class WinBackend final : public Backend {
  public:
-  WinBackend(std::shared_ptr<plat::Platform> platform, std::shared_ptr<JobChannel> jobs)
-      : platform_(std::move(platform)), jobs_(std::move(jobs)) {}
-  WinBackend(std::shared_ptr<plat::Platform> platform, std::string unavailable) : platform_(std::move(platform)) {
+  WinBackend(std::shared_ptr<plat::Platform> platform, std::shared_ptr<JobChannel> jobs, std::thread worker)
+      : platform_(std::move(platform)), jobs_(std::move(jobs)), worker_(std::move(worker)) {}
+  WinBackend(std::shared_ptr<plat::Platform> platform, std::string unavailable, std::thread worker)
+      : platform_(std::move(platform)), worker_(std::move(worker)) {
     unavailable_.emplace(std::move(unavailable));
   }
+  // Closing the job channel ends the worker once the queued jobs have run; it is joined here, so nothing of it
+  // (its COM objects, its reference to the platform) outlives the backend.
   ~WinBackend() override {
     if (jobs_) jobs_->drop_sender();
+    if (worker_.joinable()) worker_.join();
   }
 
   bool is_trusted() override { return true; }
@@ -184,17 +186,19 @@ class WinBackend final : public Backend {
   std::shared_ptr<plat::Platform> platform_;
   std::shared_ptr<JobChannel> jobs_;
   std::optional<std::string> unavailable_;
+  std::thread worker_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> win_backend_new(std::shared_ptr<plat::Platform> platform, WinBackendOptions options) {
+std::unique_ptr<Backend> win_backend_new(std::shared_ptr<plat::Platform> platform) {
   auto jobs = std::make_shared<JobChannel>();
   std::promise<std::expected<void, std::string>> startup;
   auto started = startup.get_future();
   std::optional<std::string> unavailable;
+  std::thread worker;
   try {
-    std::thread(uia_worker_main, platform, jobs, std::move(startup), std::move(options.on_worker_end)).detach();
+    worker = std::thread(uia_worker_main, platform, jobs, std::move(startup));
   } catch (const std::system_error& e) {
     unavailable = e.what();
   }
@@ -208,9 +212,9 @@ std::unique_ptr<Backend> win_backend_new(std::shared_ptr<plat::Platform> platfor
   }
   if (unavailable) {
     jobs->drop_sender();
-    return std::make_unique<WinBackend>(std::move(platform), std::move(*unavailable));
+    return std::make_unique<WinBackend>(std::move(platform), std::move(*unavailable), std::move(worker));
   }
-  return std::make_unique<WinBackend>(std::move(platform), std::move(jobs));
+  return std::make_unique<WinBackend>(std::move(platform), std::move(jobs), std::move(worker));
 }
 
 }  // namespace tinkerly::a11y
