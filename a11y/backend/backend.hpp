@@ -29,6 +29,7 @@ class Backend {
     return a11y_error(code::not_supported, "This backend can't type a password.");
   }
   virtual std::optional<std::pair<double, double>> cursor_position() = 0;
+  // Esc is down now, or went down since the previous call (the first call only tells whether it is down).
   virtual bool escape_pressed() = 0;
   virtual std::vector<std::string> user_names() = 0;
   virtual std::optional<std::string> current_window_id() = 0;

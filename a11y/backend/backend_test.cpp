@@ -427,6 +427,13 @@ TEST_F(BackendTest, CallerThreadOperations) {
   });
   EXPECT_EQ(backend->cursor_position(), (std::pair<double, double>{3, 4}));
   EXPECT_TRUE(backend->escape_pressed());
+  // A tap between two reads counts once; a key held down counts at every read.
+  sim->edit([](Model& m) {
+    m.escape = false;
+    ++m.escape_taps;
+  });
+  EXPECT_TRUE(backend->escape_pressed());
+  EXPECT_FALSE(backend->escape_pressed());
   EXPECT_TRUE(backend->is_trusted());
   EXPECT_EQ(backend->user_names(), std::vector<std::string>{"alex"});
   sim->edit([](Model& m) {

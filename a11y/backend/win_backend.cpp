@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "a11y/backend/backend.hpp"
@@ -122,7 +123,14 @@ class WinBackend final : public Backend {
     if (!pos) return std::nullopt;
     return std::pair<double, double>{static_cast<double>(pos->first), static_cast<double>(pos->second)};
   }
-  bool escape_pressed() override { return platform_->os().escape_down(); }
+  bool escape_pressed() override {
+    std::lock_guard lock(escape_mutex_);
+    // Made on the first call, so a backend that never watches Esc holds no reader.
+    if (!escape_) escape_ = platform_->os().escape_reader();
+    if (!escape_) return false;
+    const plat::EscapeState state = escape_->read();
+    return state.down || state.pressed_since_last_read;
+  }
   std::vector<std::string> user_names() override {
     std::vector<std::string> names;
     if (auto display = platform_->os().user_display_name(); display && !is_blank(*display)) names.push_back(*display);
@@ -187,6 +195,8 @@ class WinBackend final : public Backend {
   std::shared_ptr<JobChannel> jobs_;
   std::optional<std::string> unavailable_;
   std::thread worker_;
+  std::mutex escape_mutex_;
+  std::unique_ptr<plat::EscapeReader> escape_;
 };
 
 }  // namespace

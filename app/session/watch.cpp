@@ -12,6 +12,8 @@ void watch_user_control(WatchClosure closure, const WatchEnv& env) {
   auto backend = env.new_backend();
   env.clock->sleep_for(WATCH_START);
   const auto reference = backend->cursor_position();
+  // Esc presses count from here on, like the movement: the first read only starts the count.
+  (void)backend->escape_pressed();
   while (closure.watching->load() && !closure.took_control->load()) {
     env.clock->sleep_for(WATCH_POLL);
     bool take_back = false;

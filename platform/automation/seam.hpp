@@ -200,6 +200,19 @@ struct CaptureResult {
   std::string out;  // standard output bytes
 };
 
+// The Esc key as one reader sees it: down now, and whether it went down since that reader's previous read, so
+// that a tap between two reads is not lost (Windows: bits 0x8000 and 0x0001 of GetAsyncKeyState(VK_ESCAPE)).
+struct EscapeState {
+  bool down = false;
+  bool pressed_since_last_read = false;
+};
+
+class EscapeReader {
+ public:
+  virtual ~EscapeReader() = default;
+  virtual EscapeState read() = 0;
+};
+
 inline constexpr std::uint32_t error_file_not_found = 2;
 inline constexpr std::uint32_t error_elevation_required = 740;
 
@@ -217,7 +230,8 @@ class Os {
   virtual void restore_window(Hwnd window) = 0;
   virtual bool set_foreground_window(Hwnd window) = 0;
   virtual std::optional<std::pair<std::int32_t, std::int32_t>> cursor_pos() = 0;
-  virtual bool escape_down() = 0;
+  // Presses count from the reader's first read on. One thread reads it; dropping it releases what it holds.
+  virtual std::unique_ptr<EscapeReader> escape_reader() = 0;
   virtual std::optional<std::string> user_display_name() = 0;
   virtual std::optional<std::string> env(std::string_view name) = 0;
   // Shell calls need a single-threaded apartment on the calling thread.

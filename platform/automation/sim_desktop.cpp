@@ -884,14 +884,34 @@ std::optional<std::pair<std::int32_t, std::int32_t>> SimDesktop::cursor_pos() {
   return input->cursor_pos();
 }
 
-bool SimDesktop::escape_down() {
+namespace {
+// Esc from the model: `escape` is the key held down, `escape_taps` counts presses.
+class ModelEscapeReader final : public EscapeReader {
+ public:
+  ModelEscapeReader(std::weak_ptr<SimDesktop> desk, int taps) : desk_(std::move(desk)), taps_(taps) {}
+  EscapeState read() override {
+    auto desk = desk_.lock();
+    if (!desk) return {};
+    auto [down, taps] = desk->read<std::pair<bool, int>>([](const Model& m) { return std::pair{m.escape, m.escape_taps}; });
+    const bool pressed = taps != taps_;
+    taps_ = taps;
+    return {down, pressed};
+  }
+
+ private:
+  std::weak_ptr<SimDesktop> desk_;
+  int taps_;
+};
+}  // namespace
+
+std::unique_ptr<EscapeReader> SimDesktop::escape_reader() {
   std::shared_ptr<InputSource> input;
   {
     Lock lock(mutex_);
-    if (!internal_->input) return model_.escape;
+    if (!internal_->input) return std::make_unique<ModelEscapeReader>(weak_from_this(), model_.escape_taps);
     input = internal_->input;
   }
-  return input->escape_down();
+  return input->escape_reader();
 }
 
 std::optional<std::string> SimDesktop::user_display_name() {

@@ -113,7 +113,8 @@ struct Model {
   std::vector<Window> windows;  // desktop order
   Hwnd foreground = 0;
   std::optional<std::pair<std::int32_t, std::int32_t>> cursor = std::pair<std::int32_t, std::int32_t>{0, 0};
-  bool escape = false;
+  bool escape = false;  // held down
+  int escape_taps = 0;   // presses so far, each one a tap between two reads unless `escape` is also set
   std::optional<std::string> input_desktop = std::string("Default");
   std::optional<std::string> display_name;
   std::map<std::string, std::string> env;
@@ -163,7 +164,7 @@ class InputSource {
  public:
   virtual ~InputSource() = default;
   virtual std::optional<std::pair<std::int32_t, std::int32_t>> cursor_pos() = 0;
-  virtual bool escape_down() = 0;
+  virtual std::unique_ptr<EscapeReader> escape_reader() = 0;
 };
 
 class SimDesktop final : public Platform, public Os, public std::enable_shared_from_this<SimDesktop> {
@@ -201,7 +202,7 @@ class SimDesktop final : public Platform, public Os, public std::enable_shared_f
   void restore_window(Hwnd window) override;
   bool set_foreground_window(Hwnd window) override;
   std::optional<std::pair<std::int32_t, std::int32_t>> cursor_pos() override;
-  bool escape_down() override;
+  std::unique_ptr<EscapeReader> escape_reader() override;
   std::optional<std::string> user_display_name() override;
   std::optional<std::string> env(std::string_view name) override;
   bool com_initialize_sta() override;

@@ -418,6 +418,67 @@ TEST(Watch, MovesEscAndEnd) {
   EXPECT_EQ(clock->elapsed(), 500ms);
 }
 
+// The watch over the real backend, with Esc from a scripted key source in virtual time: a tap that starts and
+// ends between two 50 ms polls still takes control back.
+TEST(Watch, ShortEscTapsBetweenPolls) {
+  using Tap = std::pair<std::chrono::milliseconds, std::chrono::milliseconds>;  // down at, up at
+  struct ScriptedKeys final : plat::sim::InputSource {
+    std::shared_ptr<VirtualClock> clock;
+    std::vector<Tap> taps;
+    std::optional<std::pair<std::int32_t, std::int32_t>> cursor_pos() override { return std::pair{10, 10}; }
+    std::unique_ptr<plat::EscapeReader> escape_reader() override {
+      struct Reader final : plat::EscapeReader {
+        ScriptedKeys* keys;
+        std::chrono::milliseconds last;
+        plat::EscapeState read() override {
+          const auto now = keys->clock->elapsed();
+          plat::EscapeState state;
+          for (const auto& [down, up] : keys->taps) {
+            state.down = state.down || (down <= now && now < up);
+            state.pressed_since_last_read = state.pressed_since_last_read || (last < down && down <= now);
+          }
+          last = now;
+          return state;
+        }
+      };
+      auto reader = std::make_unique<Reader>();
+      reader->keys = this;
+      reader->last = clock->elapsed();
+      return reader;
+    }
+  };
+  struct Case {
+    const char* name;
+    std::vector<Tap> taps;
+    std::optional<std::chrono::milliseconds> taken_at;  // none: still watching at 3 s
+  };
+  const std::vector<Case> cases = {
+      {"a 5 ms tap between the polls at 600 and 650 ms", {{610ms, 615ms}}, 650ms},
+      {"a tap just after the reference read", {{501ms, 502ms}}, 550ms},
+      {"a tap while the watch waits to begin", {{300ms, 305ms}}, std::nullopt},
+      {"held from the start", {{0ms, 10s}}, 550ms},
+  };
+  for (const auto& c : cases) {
+    auto clock = std::make_shared<VirtualClock>();
+    auto keys = std::make_shared<ScriptedKeys>();
+    keys->clock = clock;
+    keys->taps = c.taps;
+    auto sim = plat::sim::SimDesktop::create();
+    sim->set_input_source(keys);
+    auto watching = std::make_shared<std::atomic<bool>>(true);
+    auto took = std::make_shared<std::atomic<bool>>(false);
+    clock->on_advance([&](std::chrono::milliseconds t) {
+      if (t >= 3s) watching->store(false);
+    });
+    session::WatchEnv env{[&] { return a11y::win_backend_new(sim); }, clock, nullptr};
+    session::watch_user_control({watching, took}, env);
+    EXPECT_EQ(took->load(), c.taken_at.has_value()) << c.name;
+    if (c.taken_at) {
+      EXPECT_EQ(clock->elapsed(), *c.taken_at) << c.name;
+    }
+  }
+}
+
 TEST_F(Session, PopupsListDialogs) {
   sim->edit([](Model& m) {
     m.settings_pages[""] = node(R"({"type":"window","name":"Settings","children":[
