@@ -14,6 +14,7 @@
 #include "platform/automation/sim_desktop.hpp"
 #include "platform/pipe/pipe.hpp"
 #include "tests/session/fakes.hpp"
+#include "tools/standin-service/canned.hpp"
 #include "tools/standin-service/standin.hpp"
 
 namespace tinkerly::testing {
@@ -91,10 +92,39 @@ TEST(BridgeSession, FixCallGetsRealOpRepliesAndRunEndsTheSession) {
   EXPECT_EQ(reply.get_future().get().value("error", ""), "not_open");
   EXPECT_EQ(port->end_session().overlay_shown, false);
 
+  // The demo's Bluetooth repair with Esc held down: the watch takes control during the pause after the open,
+  // the read is refused, and the service ends the run as stopped without switching Bluetooth on.
+  std::ifstream script_file(std::string(std::getenv("TINKERLY_SOURCE_DIR")) + "/tools/standin-service/bluetooth-fix.json");
+  service.clear_scripts();
+  service.load_script(Json::parse(script_file));
+  sim->edit([](plat::sim::Model& m) { m.escape = true; });
+  core::CommandArgs bluetooth(Json{{"params", {{"category", "bluetooth"}}}}, {{"onProgress", nullptr}});
+  auto stopped = asio::co_spawn(runtime.io(), std::get<core::TaskBody>(bodies.at("run"))(bluetooth, {app, "main"}),
+                                asio::use_future)
+                     .get();
+  ASSERT_TRUE(stopped) << stopped.error();
+  EXPECT_EQ(stopped->value("stopped", false), true) << *stopped;
+  EXPECT_EQ(stopped->value("status", ""), "failed") << *stopped;
+  EXPECT_EQ(stopped->value("category", ""), "bluetooth") << *stopped;
+  const auto bluetooth_results = service.requests().back().ui_results;
+  ASSERT_EQ(bluetooth_results.size(), 2u);
+  EXPECT_EQ(Json::parse(bluetooth_results[1])["ui_result"].value("error", ""), "user_took_control");
+  EXPECT_EQ(service.dump()["state"]["history"][0], *stopped);
+
   bridge::install_a11y_port(nullptr);
   runtime.stop();
   service.stop();
   std::filesystem::remove_all(dir);
+}
+
+// The stand-in's own chat answer says what it is, and never hands the question back as a finding.
+TEST(StandIn, ChatAnswerSaysItLookedIntoNothing) {
+  standin::State state;
+  auto steps = standin::canned_steps(state, "fix", {{"category", "freeform"}, {"text", "My printer prints nothing"}});
+  ASSERT_FALSE(steps.empty());
+  const Json& result = steps.back()["result"];
+  EXPECT_EQ(result["status"], "failed");
+  EXPECT_EQ(result["summary"], "This is the stand-in for the Tinkerly service. It looked into nothing on this computer and has no answer.");
 }
 
 }  // namespace

@@ -91,7 +91,8 @@ std::vector<Json> fix(State& s, const Json& params) {
                           {"ok", true},
                           {"summary", "The line is fast."}}};
     } else if (category == "freeform") {
-        r = run_result(s, category, "healthy", str(params, "text").is_string() ? str(params, "text").get<std::string>() : "");
+        // Nothing here understands a question: say so, rather than pass the question back as a finding.
+        r = run_result(s, category, "failed", chat_answer);
     } else {
         r = run_result(s, category, "healthy", "Everything looks fine.");
     }
@@ -144,6 +145,14 @@ Json recover_item() {
 }
 
 }  // namespace
+
+Json took_control_result(State& s, const Json& params) {
+    const Json category = str(params, "category");
+    Json r = run_result(s, category.is_string() ? category.get<std::string>() : "", "failed", took_control_summary);
+    r["stopped"] = true;
+    s.history.insert(s.history.begin(), r);
+    return r;
+}
 
 State::State() {
     flagged.push_back({{"category", "bluetooth"},

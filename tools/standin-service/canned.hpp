@@ -37,4 +37,13 @@ std::vector<Json> canned_steps(State& state, const std::string& method, const Js
 
 Json state_json(const State& state);
 
+// The default answer to a chat question.
+inline constexpr const char* chat_answer =
+    "This is the stand-in for the Tinkerly service. It looked into nothing on this computer and has no answer.";
+inline constexpr const char* took_control_summary = "You took back control, so Tinkerly stopped.";
+
+// The end of a run whose app answered user_took_control: a service operates no app again in that task and
+// ends the run as stopped. Recorded in the history.
+Json took_control_result(State& state, const Json& params);
+
 }  // namespace tinkerly::standin

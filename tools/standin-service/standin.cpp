@@ -212,7 +212,7 @@ struct Service::Impl {
             std::lock_guard lock(mutex);
             steps = canned_steps(state, method, params);
         }
-        bool final_sent = run_steps(*conn, at, steps);
+        bool final_sent = run_steps(*conn, at, steps, params);
         if (!final_sent) edit_log(at, [](LoggedRequest& e) { e.client_closed_early = true; });
         ::shutdown(conn->fd, SHUT_RDWR);
         std::lock_guard lock(mutex);
@@ -221,7 +221,7 @@ struct Service::Impl {
     }
 
     // False when the exchange ended without a final line reaching the client.
-    bool run_steps(Conn& conn, std::size_t at, const std::vector<Json>& steps) {
+    bool run_steps(Conn& conn, std::size_t at, const std::vector<Json>& steps, const Json& params) {
         for (const auto& step : steps) {
             if (!step.is_object()) continue;
             if (step.contains("sleep_ms")) {
@@ -243,16 +243,27 @@ struct Service::Impl {
                 if (!conn.write(line_of(Json{{"ui", step["ui"]}}))) return false;
                 auto answer = conn.read_line();
                 if (!answer) return false;
+                bool took_control = false;
                 edit_log(at, [&](LoggedRequest& e) {
                     e.ui_results.push_back(*answer);
                     try {
                         auto v = Json::parse(*answer);
                         if (!v.is_object() || v.size() != 1 || !v.contains("ui_result") || line_of(v) != *answer + "\n")
                             e.violations.push_back("bad ui_result line: " + *answer);
+                        const Json& reply = v.is_object() ? v.value("ui_result", Json()) : Json();
+                        took_control = reply.is_object() && reply.value("error", Json()) == "user_took_control";
                     } catch (const Json::exception&) {
                         e.violations.push_back("ui_result is not JSON: " + *answer);
                     }
                 });
+                if (took_control) {
+                    Json stopped;
+                    {
+                        std::lock_guard lock(mutex);
+                        stopped = took_control_result(state, params);
+                    }
+                    return conn.write(line_of(Json{{"result", stopped}}));
+                }
             } else if (step.contains("progress")) {
                 if (!conn.write(line_of(Json{{"progress", step["progress"]}}))) return false;
             } else if (step.contains("result") || step.contains("error")) {
