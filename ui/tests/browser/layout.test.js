@@ -70,15 +70,14 @@ async function layoutFaults(page) {
         for (const line of lines.values())
           if (line.length === 1 && line[0].classList.contains('primary')) faults.push('footer button alone on a line: ' + label(line[0]));
     }
-    // Tiles of one row are equally tall, measured at the border the user sees.
-    const rows = new Map();
+    // A tile is as tall as what it holds: one in a row with a taller flagged tile does not stretch empty.
     for (const box of document.querySelectorAll('.tiles:not(.extra) > .tile-box')) {
-      const card = parseFloat(getComputedStyle(box).borderTopWidth) > 0 ? box : box.querySelector('.tile');
-      const r = card.getBoundingClientRect();
-      const key = Math.round(box.getBoundingClientRect().top);
-      rows.set(key, [...(rows.get(key) ?? []), Math.round(r.height)]);
+      const shownHeight = box.getBoundingClientRect().height;
+      box.style.alignSelf = 'start';
+      const ownHeight = box.getBoundingClientRect().height;
+      box.style.alignSelf = '';
+      if (shownHeight > ownHeight + 1) faults.push(`tile stretched empty: ${label(box)} (${Math.round(shownHeight)} for ${Math.round(ownHeight)})`);
     }
-    for (const [, hs] of rows) if (new Set(hs).size > 1) faults.push('tiles of a row differ in height: ' + hs.join('/'));
     // Tile labels break only between words or at a hyphenation point.
     for (const s of document.querySelectorAll('.tile strong')) {
       const text = s.firstChild;
@@ -126,8 +125,21 @@ async function layoutFaults(page) {
     if (starts.length && Math.max(...starts) - Math.min(...starts) > 1) faults.push('settings values out of their column: ' + [...new Set(starts)].join('/'));
     for (const row of document.querySelectorAll('.group .row')) {
       const r = row.getBoundingClientRect();
-      for (const c of row.querySelectorAll(':scope > button, :scope > select'))
+      for (const c of row.querySelectorAll(':scope > button, :scope > .select'))
         if (c.getBoundingClientRect().right > r.right + 1) faults.push('control leaves its row: ' + label(c));
+    }
+    // A choice's text ends clear of the arrow beside it.
+    for (const s of document.querySelectorAll('select')) {
+      if (!shown(s)) continue;
+      const arrow = s.parentElement?.querySelector('.arrow');
+      const cs = getComputedStyle(s);
+      const probe = document.createElement('span');
+      probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;font:' + cs.font;
+      probe.textContent = s.selectedOptions[0]?.text ?? '';
+      document.body.append(probe);
+      const textEnd = s.getBoundingClientRect().left + parseFloat(cs.borderLeftWidth) + parseFloat(cs.paddingLeft) + probe.getBoundingClientRect().width;
+      probe.remove();
+      if (!arrow || textEnd + 4 > arrow.getBoundingClientRect().left) faults.push('choice touches its arrow: ' + probe.textContent);
     }
     // Scrollbars stay slim.
     const probe = document.createElement('div');

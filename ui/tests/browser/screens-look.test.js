@@ -47,6 +47,22 @@ function faults(layer) {
   return out;
 }
 
+/** The tour card's height and where its buttons start: the same on every step. */
+const tourBox = (p) =>
+  p.page.evaluate(() => {
+    const card = document.querySelector('[data-tour]');
+    return `${Math.round(card.getBoundingClientRect().height)}/${Math.round(card.querySelector('.buttons').getBoundingClientRect().top)}`;
+  });
+
+/** Buttons of a block that are hidden under the sticky footer or above the pane's top edge. */
+const underFooter = (p, block) =>
+  p.page.evaluate((sel) => {
+    const pane = document.querySelector('.pane').getBoundingClientRect();
+    const footer = document.querySelector('.recover > .footer').getBoundingClientRect();
+    return [...document.querySelectorAll(sel + ' button')].map((b) => b.getBoundingClientRect())
+      .filter((r) => r.top < pane.top - 0.5 || r.bottom > footer.top + 0.5).map((r) => `${Math.round(r.top)}-${Math.round(r.bottom)} (footer at ${Math.round(footer.top)})`);
+  }, block);
+
 async function look(p, name, layer, tag) {
   await p.page.evaluate(() => document.fonts.ready);
   await p.page.waitForTimeout(60);
@@ -84,28 +100,34 @@ for (const theme of ['light', 'dark']) {
       const tour = p.page.locator('[data-tour]');
       const next = () => p.page.locator('[data-next]').click();
       await settle(p, async () => (await tour.count()) === 1, 'tour');
-      await look(p, 'tour-language', '[data-tour]', tag);
+      const heights = new Map();
+      const tourLook = async (name) => {
+        await look(p, name, '[data-tour]', tag);
+        heights.set(name, await tourBox(p));
+      };
+      await tourLook('tour-language');
       await next();
       await settle(p, async () => (await tour.getAttribute('data-tour')) === 'account', 'account step');
       await tour.locator('[data-signin] button').click();
       await settle(p, async () => (await tour.locator('[data-signin=wait]').count()) === 1, 'waiting');
-      await look(p, 'tour-account-wait', '[data-tour]', tag);
+      await tourLook('tour-account-wait');
       await tour.locator('button.later').click();
       await next();
-      await look(p, 'tour-keys', '[data-tour]', tag);
+      await tourLook('tour-keys');
       for (let i = 0; i < 4; i++) await next();
       await settle(p, async () => (await tour.getAttribute('data-tour')) === 'share', 'share step');
-      await look(p, 'tour-share', '[data-tour]', tag);
+      await tourLook('tour-share');
       await next();
-      await look(p, 'tour-brightness', '[data-tour]', tag);
+      await tourLook('tour-brightness');
       await tour.locator('button.secondary:not([data-back])').click();
       await settle(p, async () => (await tour.getAttribute('data-tour')) === 'bluetooth', 'bluetooth step');
       await tour.locator('button.primary').click();
       await settle(p, async () => (await tour.getAttribute('data-tour')) === 'tray', 'tray step');
-      await look(p, 'tour-tray', '[data-tour]', tag);
+      await tourLook('tour-tray');
       await tour.locator('button.primary').click();
       await settle(p, async () => (await tour.locator('.taskbar').count()) === 1, 'manual');
-      await look(p, 'tour-tray-failed', '[data-tour]', tag);
+      await tourLook('tour-tray-failed');
+      assert.equal(new Set(heights.values()).size, 1, 'the tour keeps one height: ' + JSON.stringify([...heights]));
       await tour.locator('[data-next]').click();
       await settle(p, async () => (await tour.count()) === 0, 'tour closed');
 
@@ -147,6 +169,17 @@ for (const theme of ['light', 'dark']) {
       await p.page.locator('form.search button').click();
       await settle(p, async () => (await p.page.locator('[data-output=none]').count()) === 1, 'nothing found');
       await look(p, 'recover-none', null, tag);
+      // The File History question opens from a button just above the footer and shows its own buttons whole.
+      await p.page.evaluate(() => {
+        const pane = document.querySelector('.pane');
+        const button = document.querySelector('[data-block=file-history] button').getBoundingClientRect();
+        pane.scrollBy(0, button.bottom - document.querySelector('.recover > .footer').getBoundingClientRect().top + 2);
+      });
+      await p.page.locator('[data-block=file-history] button').click();
+      await settle(p, async () => (await p.page.locator('[data-block=file-history] button').count()) === 2, 'file history question');
+      await p.page.waitForTimeout(60);
+      assert.deepEqual(await underFooter(p, '[data-block=file-history]'), [], 'file history question ' + tag);
+      await look(p, 'recover-fh-ask', null, tag);
       await p.page.locator('.pane').evaluate((e) => e.scrollTo(0, e.scrollHeight));
       await look(p, 'recover-none-end', null, tag);
       await p.page.locator('[data-back]').click();
