@@ -1,33 +1,99 @@
 #include "desktop/ipc_protocol.hpp"
 
-#include <set>
-#include <vector>
+#include <optional>
+
+#include "platform/base/json_read.hpp"
 
 #include "desktop/ipc_bootstrap_js.hpp"
 
 namespace tinkerly::desktop {
+
+namespace {
+
+// The top level's "token" and "id" of a message too deep to be read whole, taken from the reader's events
+// without building anything; 0 unless the token is ours.
+class TopLevelFields {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    bool null() { return scalar(); }
+    bool boolean(bool) { return scalar(); }
+    bool number_integer(number_integer_t) { return scalar(); }
+    bool number_unsigned(number_unsigned_t value) {
+        if (depth_ == 1 && key_ == "id") id = value;
+        return scalar();
+    }
+    bool number_float(number_float_t, const string_t&) { return scalar(); }
+    bool string(string_t& value) {
+        if (depth_ == 1 && key_ == "token") token = value;
+        return scalar();
+    }
+    bool binary(binary_t&) { return scalar(); }
+    bool start_object(std::size_t) { return open(); }
+    bool start_array(std::size_t) { return open(); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(string_t& name) {
+        if (depth_ == 1) key_ = name;
+        return true;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&) { return false; }
+
+    std::optional<std::string> token;
+    std::uint64_t id = 0;
+
+private:
+    bool scalar() {
+        if (depth_ == 1) key_.clear();
+        return true;
+    }
+    bool open() {
+        if (depth_ == 1) key_.clear();
+        ++depth_;
+        return true;
+    }
+    bool close() {
+        --depth_;
+        return true;
+    }
+    std::size_t depth_ = 0;
+    std::string key_;
+};
+
+std::uint64_t call_id_of_deep_message(std::string_view text, std::string_view token) {
+    TopLevelFields fields;
+    (void)Json::sax_parse(text, &fields);
+    return fields.token == token ? fields.id : 0;
+}
+
+}  // namespace
 
 std::expected<IpcRequest, IpcError> parse_ipc_message(std::string_view text, std::string_view token) {
     if (text.size() > kMaxIpcMessageBytes) {
         return std::unexpected(IpcError{0, "message too large (" + std::to_string(text.size()) + " bytes)"});
     }
     // A key given twice in one object is refused: the reader would otherwise keep one of them silently.
-    std::vector<std::set<std::string>> keys_by_depth;
-    bool duplicate = false;
-    Json::parser_callback_t track_keys = [&](int, Json::parse_event_t event, Json& parsed) {
-        if (event == Json::parse_event_t::object_start) keys_by_depth.emplace_back();
-        if (event == Json::parse_event_t::object_end && !keys_by_depth.empty()) keys_by_depth.pop_back();
-        if (event == Json::parse_event_t::key && !keys_by_depth.empty() &&
-            !keys_by_depth.back().insert(parsed.get<std::string>()).second) {
-            duplicate = true;
+    auto parsed = parse_json(text, DuplicateKeys::refuse);
+    if (!parsed) {
+        switch (parsed.error().kind) {
+            case JsonReadError::Kind::duplicate_key:
+                return std::unexpected(IpcError{0, "message has a key given twice in one object"});
+            case JsonReadError::Kind::too_deep:
+                // Well formed as far as it was read, so the caller can still be told.
+                return std::unexpected(IpcError{call_id_of_deep_message(text, token),
+                                                "message nested deeper than " + std::to_string(kMaxJsonDepth) +
+                                                    " levels"});
+            case JsonReadError::Kind::syntax: break;
         }
-        return true;
-    };
-    Json message = Json::parse(text, track_keys, false);
-    if (message.is_discarded() || !message.is_object()) {
         return std::unexpected(IpcError{0, "message is not a JSON object"});
     }
-    if (duplicate) return std::unexpected(IpcError{0, "message has a key given twice in one object"});
+    Json& message = *parsed;
+    if (!message.is_object()) return std::unexpected(IpcError{0, "message is not a JSON object"});
     auto field = [&](const char* key) -> const Json* {
         auto it = message.find(key);
         return it == message.end() ? nullptr : &*it;

@@ -15,6 +15,7 @@ TEST(IpcProtocol, AcceptsAWellFormedCall) {
 }
 
 TEST(IpcProtocol, RefusesMalformedMessages) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
     struct Case {
         std::string text;
         std::uint64_t id;  // the id an error answer can go to
@@ -33,6 +34,10 @@ TEST(IpcProtocol, RefusesMalformedMessages) {
         {"{\"token\":\"t0\",\"id\":6,\"cmd\":\"\xff\"}", 0},      // invalid UTF-8
         {std::string(kMaxIpcMessageBytes + 1, ' '), 0},
         {R"({"token":"t0","id":7,"cmd":"save_report","args":{"doc":{"title":"a","title":"b"}}})", 0},
+        // Too deep to be read, yet the call is ours and is told so.
+        {R"({"token":"t0","id":8,"cmd":"run","args":{"params":)" + deep + "}}", 8},
+        {R"({"token":"other","id":9,"cmd":"run","args":{"params":)" + deep + "}}", 0},
+        {R"({"id":10,"args":)" + deep + R"(,"token":"t0"})", 10},
     };
     for (const auto& c : cases) {
         auto r = parse_ipc_message(c.text, "t0");
@@ -40,6 +45,9 @@ TEST(IpcProtocol, RefusesMalformedMessages) {
         EXPECT_EQ(r.error().id, c.id) << c.text.substr(0, 60);
         EXPECT_FALSE(r.error().message.empty());
     }
+    auto deep_call = parse_ipc_message(R"({"token":"t0","id":8,"args":{"a":)" + deep + "}}", "t0");
+    ASSERT_FALSE(deep_call);
+    EXPECT_EQ(deep_call.error().message, "message nested deeper than 256 levels");
 }
 
 TEST(IpcProtocol, ScriptsCarryJsonSafely) {

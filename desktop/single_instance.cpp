@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/base/json_read.hpp"
 #include "platform/process/process.hpp"
 
 namespace tinkerly::desktop {
@@ -158,7 +159,7 @@ std::expected<SecondStart, std::string> SingleInstance::accept_second_start() co
         if (n <= 0) break;
         data.append(buffer, static_cast<std::size_t>(n));
     }
-    Json message = Json::parse(data.substr(0, data.find('\n')), nullptr, false);
+    Json message = parse_json(std::string_view(data).substr(0, data.find('\n'))).value_or(Json());
     SecondStart start;
     if (message.is_object()) {
         if (auto it = message.find("args"); it != message.end() && it->is_array()) {

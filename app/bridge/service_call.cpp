@@ -6,6 +6,7 @@
 #include "app/bridge/a11y_port.hpp"
 #include "app/bridge/line_reader.hpp"
 #include "app/bridge/locale.hpp"
+#include "platform/base/json_read.hpp"
 #include "platform/base/utf8.hpp"
 
 namespace tinkerly::bridge {
@@ -25,21 +26,6 @@ std::string utf8_error(const std::string& line) {
     std::size_t at = 0;
     while (at < line.size() && at < fixed.size() && line[at] == fixed[at]) ++at;
     return "invalid utf-8 sequence at byte " + std::to_string(at);
-}
-
-// "parse error at line 1, column 5: syntax error while parsing value - invalid literal; last read: 'x'"
-// becomes "syntax error while parsing value - invalid literal; last read: 'x' at line 1 column 5".
-std::string json_error(const std::string& line, std::size_t byte) {
-    std::size_t row = 1, col = 0;
-    for (std::size_t i = 0; i < line.size() && i < byte; ++i) {
-        if (line[i] == '\n') {
-            ++row;
-            col = 0;
-        } else {
-            ++col;
-        }
-    }
-    return " at line " + std::to_string(row) + " column " + std::to_string(col);
 }
 
 CallOutcome failure(std::string text) { return std::unexpected(std::move(text)); }
@@ -141,23 +127,9 @@ std::string request_line(unsigned id, std::string_view method, const Json& param
 
 std::expected<Json, std::string> parse_reply_line(const std::string& line) {
     if (platform::to_valid_utf8(line) != line) return std::unexpected(utf8_error(line));
-    try {
-        return Json::parse(line);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        // Drop the library's "[json.exception.parse_error.N] parse error at line L, column C: " prefix.
-        auto colon = what.find(": ");
-        std::string fault = colon == std::string::npos ? what : what.substr(colon + 2);
-        return std::unexpected(fault + json_error(line, e.byte == 0 ? 0 : e.byte - 1));
-    } catch (const Json::exception& e) {
-        // Numbers out of range and the like: the reader knows no position, so the end of the line is named.
-        std::string what = e.what();
-        auto bracket = what.find("] ");
-        std::string fault = what.rfind("[json.exception.", 0) == 0 && bracket != std::string::npos
-                                ? what.substr(bracket + 2)
-                                : what;
-        return std::unexpected(fault + json_error(line, line.size()));
-    }
+    auto parsed = parse_json(line);
+    if (!parsed) return std::unexpected(parsed.error().text(line));
+    return std::move(*parsed);
 }
 
 asio::awaitable<std::expected<platform::pipe::Stream, std::string>> connect_service(const ServiceEnv& env) {

@@ -6,6 +6,7 @@
 #include "app/bridge/line_reader.hpp"
 #include "app/bridge/locale.hpp"
 #include "app/bridge/service_call.hpp"
+#include "platform/base/json_read.hpp"
 #include "platform/base/utf8.hpp"
 
 namespace tinkerly::bridge {
@@ -17,14 +18,9 @@ constexpr auto reconnect_wait = 5000ms;
 
 asio::awaitable<void> handle_line(const std::string& line, const std::shared_ptr<desktop::AppHandle>& app,
                                   const std::shared_ptr<Clock>& clock) {
-    std::optional<Json> event;
-    try {
-        auto parsed = Json::parse(line);
-        if (parsed.is_object() && parsed.contains("event")) event = std::move(parsed);
-    } catch (const Json::exception&) {
-        co_return;  // not JSON: ignored, the subscription stays
-    }
-    if (!event) co_return;
+    // A line that is not JSON (or nests too deep) is ignored; the subscription stays.
+    auto event = parse_json(line);
+    if (!event || !event->is_object() || !event->contains("event")) co_return;
     auto kind = event->find("event");
     bool phone_link = kind->is_string() && kind->get<std::string>() == "phone_link";
     if (phone_link) {

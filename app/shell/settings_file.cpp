@@ -5,6 +5,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/base/json_read.hpp"
+
 namespace tinkerly::shell {
 namespace {
 
@@ -55,9 +57,9 @@ Json load_settings_file(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return Json::object();
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!value.is_object()) return Json::object();
-    return value;
+    auto value = parse_json(text);
+    if (!value || !value->is_object()) return Json::object();
+    return std::move(*value);
 }
 
 Json load_settings(const desktop::AppHandle& app) {

@@ -140,6 +140,41 @@ TEST_F(Bridge, BadLinesEndTheCallWithTheReadersMessage) {
     EXPECT_NE(bad_utf8.error().find("invalid utf-8"), std::string::npos) << bad_utf8.error();
 }
 
+// A hostile service: each kind of line nested far too deep ends that call alone with the reader's message;
+// the next call on a new connection is answered.
+TEST_F(Bridge, DeeplyNestedLinesEndTheirCallOnly) {
+    const auto nested = [](std::size_t levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const std::string deep = nested(100000);
+    const std::string too_deep = "nesting deeper than 256 levels at line 1 column ";
+    struct Case {
+        const char* name;
+        std::vector<Json> steps;
+    };
+    const std::vector<Case> cases = {
+        {"result", {{{"raw", R"({"result":)" + deep + "}"}}}},
+        {"error", {{{"raw", R"({"error":)" + deep + "}"}}}},
+        {"progress before a result", {{{"raw", R"({"progress":)" + deep + "}"}}, {{"result", 1}}}},
+        {"ui op", {{{"raw", R"({"ui":{"op":"read","path":)" + deep + "}}"}}, {{"result", 1}}}},
+        {"one level beyond", {{{"raw", R"({"result":)" + nested(256) + "}"}}}},
+    };
+    for (const auto& c : cases) {
+        service->clear_scripts();
+        service->script("status", c.steps);
+        auto channel = std::make_shared<FakeChannel>();
+        auto outcome = call("status", Json::object(), channel);
+        ASSERT_FALSE(outcome) << c.name;
+        EXPECT_TRUE(outcome.error().starts_with(too_deep)) << c.name << ": " << outcome.error();
+        EXPECT_TRUE(channel->all().empty()) << c.name;
+        EXPECT_TRUE(service->requests().back().ui_results.empty()) << c.name;
+    }
+    // 256 levels, the line's own object included, are read and relayed.
+    service->clear_scripts();
+    service->script("status", {{{"raw", R"({"result":)" + nested(255) + "}"}}});
+    auto at_bound = call("status");
+    ASSERT_TRUE(at_bound) << at_bound.error();
+    EXPECT_EQ(to_json_text(*at_bound), nested(255));
+}
+
 TEST_F(Bridge, OverlongReplyLineIsRefused) {
     service->script("status", {{{"raw", std::string(bridge::max_line_bytes + 10, 'x')}}});
     auto outcome = call("status");
@@ -445,6 +480,7 @@ TEST_F(Listener, ForwardsEventsIgnoresTheRestAndRaisesOnPhoneLink) {
     service->push_event(Json::array());
     service->push_event({{"result", "subscribed"}});
     service->push_event({{"event", 5}});
+    service->push_raw_event(R"({"event":"deep","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}");
     service->push_event({{"event", "phone_link"}, {"id", "l1"}});
     ASSERT_TRUE(eventually([&] { return app->emitted().size() == 3 && app->main.all().size() >= 2; }));
     auto events = app->emitted();

@@ -161,13 +161,14 @@ struct Service::Impl {
         return std::nullopt;
     }
 
-    void broadcast(const Json& event) {
+    void broadcast(const Json& event) { broadcast_line(line_of(event)); }
+    void broadcast_line(const std::string& line) {
         std::vector<std::shared_ptr<Conn>> targets;
         {
             std::lock_guard lock(mutex);
             targets.assign(subscribers.begin(), subscribers.end());
         }
-        for (auto& c : targets) c->write(line_of(event));
+        for (auto& c : targets) c->write(line);
     }
 
     void serve(std::shared_ptr<Conn> conn, int number) {
@@ -353,6 +354,8 @@ void Service::clear_scripts() {
 }
 
 void Service::push_event(const Json& event) { impl_->broadcast(event); }
+
+void Service::push_raw_event(const std::string& text) { impl_->broadcast_line(text + "\n"); }
 
 void Service::drop_subscribers() {
     std::lock_guard lock(impl_->mutex);

@@ -53,6 +53,7 @@ public:
     void clear_scripts();
 
     void push_event(const Json& event);
+    void push_raw_event(const std::string& text);  // one line as it stands, LF added
     void drop_subscribers();
     std::size_t subscriber_count() const;
 
