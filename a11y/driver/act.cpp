@@ -117,11 +117,11 @@ Result<Json> op_act(Driver& driver, std::string_view ref, std::string_view actio
   std::optional<Action> requested;
   if (!action_text.empty()) {
     requested = parse_action(action_text);
-    if (!requested) return a11y_error(code::bad_request, "Unknown action \"" + std::string(action_text) + "\".");
+    if (!requested) return a11y_error(code::bad_request, "Unknown action \"" + cut_input(action_text) + "\".");
   }
   if (!driver.last_outline || driver.last_outline->refs.empty() ||
       !driver.last_outline->refs.contains(std::string(ref))) {
-    return a11y_error(code::stale_ref, std::string(ref) + " is not in the last outline: read again.");
+    return a11y_error(code::stale_ref, cut_input(ref) + " is not in the last outline: read again.");
   }
   const RefEntry entry = driver.last_outline->refs.at(std::string(ref));
   if (auto refusal = acting_refusal(driver)) return std::unexpected(*refusal);

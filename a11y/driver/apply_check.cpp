@@ -9,6 +9,7 @@
 #include "a11y/driver/lookups.hpp"
 #include "a11y/driver/menus.hpp"
 #include "a11y/driver/page_rules.hpp"
+#include "a11y/driver/protocol.hpp"
 #include "a11y/driver/read_open.hpp"
 #include "a11y/driver/replay.hpp"
 #include "a11y/outline/outline_text.hpp"
@@ -109,7 +110,7 @@ Result<Json> op_apply(Driver& driver, std::string_view app, const std::optional<
   }
   const std::string action_text = record_text(confirm, "action");
   auto action = parse_action(action_text);
-  if (!action) return a11y_error(code::bad_request, "Unknown action \"" + action_text + "\".");
+  if (!action) return a11y_error(code::bad_request, "Unknown action \"" + cut_input(action_text) + "\".");
   const auto value = record_optional_text(confirm, "value");
   const auto gate_value = *action == Action::SetValue ? value : std::nullopt;
 

@@ -6,6 +6,7 @@
 #include "a11y/driver/lookups.hpp"
 #include "a11y/driver/menus.hpp"
 #include "a11y/driver/page_rules.hpp"
+#include "a11y/driver/protocol.hpp"
 #include "a11y/rules/fold.hpp"
 
 namespace tinkerly::a11y {
@@ -100,7 +101,7 @@ Result<Json> choose_in_list_box(Driver& driver, std::string_view ref, const std:
     if (!shown.empty()) shown += ", ";
     shown += "\"" + c.name + "\"";
   }
-  return std::unexpected(A11yError{code::not_found, std::string(ref) + " has no choice called \"" + std::string(wanted) +
+  return std::unexpected(A11yError{code::not_found, std::string(ref) + " has no choice called \"" + cut_input(wanted) +
                                                         "\"; it shows: " + (shown.empty() ? "none" : shown) + "."});
 }
 

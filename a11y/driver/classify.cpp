@@ -5,6 +5,7 @@
 #include <span>
 
 #include "a11y/backend/worker.hpp"
+#include "a11y/driver/protocol.hpp"
 #include "a11y/rules/fold.hpp"
 #include "a11y/rules/patterns.hpp"
 
@@ -59,7 +60,7 @@ bool is_private_ipv4(std::string_view host) {
 }
 
 std::string not_a_page(std::string_view page, std::string_view app_name) {
-  return "\"" + std::string(page) + "\" is not a page of " + std::string(app_name) + " Tinkerly can open.";
+  return "\"" + cut_input(page) + "\" is not a page of " + std::string(app_name) + " Tinkerly can open.";
 }
 
 std::expected<Target, std::string> classify_app(std::string_view name) {
@@ -85,7 +86,7 @@ std::expected<Target, std::string> classify_browser(AppKind kind, std::string_vi
     if (is_private_ipv4(host)) {
       rest = strip_trailing_slashes(rest);
       if (!ROUTER_ADDRESS().matches(rest)) {
-        return std::unexpected("\"" + std::string(rest) +
+        return std::unexpected("\"" + cut_input(rest) +
                                "\" is not a router page Tinkerly can open (router:<the gateway's address>/<path>).");
       }
       return Target{kind, "router:" + std::string(rest)};
@@ -101,7 +102,7 @@ std::expected<Target, std::string> classify_browser(AppKind kind, std::string_vi
       text = ascii_lower(rest);
     }
     if (!HOST_NAME().matches(text)) {
-      return std::unexpected("\"" + text + "\" is not a website Tinkerly can open (a host name like " +
+      return std::unexpected("\"" + cut_input(text) + "\" is not a website Tinkerly can open (a host name like " +
                              std::string(example_host) + ", https only).");
     }
     return Target{kind, "site:" + text};
@@ -110,7 +111,7 @@ std::expected<Target, std::string> classify_browser(AppKind kind, std::string_vi
   for (auto word : permission_words) {
     if (page == word) return Target{kind, std::string(page)};
   }
-  return std::unexpected("\"" + std::string(page) + "\" is not a page of " + std::string(app_display_name(kind)) +
+  return std::unexpected("\"" + cut_input(page) + "\" is not a page of " + std::string(app_display_name(kind)) +
                          " Tinkerly can open: one of " + joined(permission_words) +
                          ", or site:<the website the user named>.");
 }

@@ -18,7 +18,7 @@ Json answer(Result<Json> result) { return result ? std::move(*result) : error_re
 Json dispatch_op(Driver& driver, const Json& request) {
   if (driver.took_control->load()) return error_reply(user_took_control_error());
   const std::string op = text_key(request, "op");
-  if (!is_op_name(op)) return error_reply({code::bad_request, "Unknown op \"" + op + "\": open, read or act."});
+  if (!is_op_name(op)) return error_reply({code::bad_request, "Unknown op \"" + cut_input(op) + "\": open, read or act."});
 
   if (op == "open") {
     driver.read_only = flag_key(request, "read_only");

@@ -1,5 +1,7 @@
 #include "a11y/driver/protocol.hpp"
 
+#include "a11y/outline/text_util.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -37,6 +39,11 @@ bool flag_key(const Json& request, std::string_view key) {
 Json value_key(const Json& request, std::string_view key) {
   const Json* value = find_key(request, key);
   return value ? *value : Json(nullptr);
+}
+
+std::string cut_input(std::string_view text) {
+  const std::string_view shown = outline::first_chars(text, QUOTED_INPUT_LIMIT);
+  return shown.size() < text.size() ? std::string(shown) + "…" : std::string(shown);
 }
 
 Json error_reply(A11yError error) {

@@ -20,6 +20,11 @@ bool flag_key(const Json& request, std::string_view key);
 // The value unchanged; a missing key is null.
 Json value_key(const Json& request, std::string_view key);
 
+// A text of the request as a reply quotes it: its first 80 characters, "…" appended when it is longer, so a
+// hostile request never comes back whole.
+std::string cut_input(std::string_view text);
+inline constexpr std::size_t QUOTED_INPUT_LIMIT = 80;
+
 // {"error": code, "message": message, "ok": false}
 Json error_reply(A11yError error);
 

@@ -1,4 +1,6 @@
 // The act op through the session port, on the simulated desktop of the demo world, in virtual time.
+#include <functional>
+
 #include "a11y/driver/act.hpp"
 #include "a11y/driver/dispatch.hpp"
 #include "a11y/driver/menus.hpp"
@@ -126,6 +128,42 @@ TEST_F(ActSession, ComboChoiceByNameAndMissingChoice) {
             std::string::npos)
       << chosen;
   EXPECT_EQ(presses("select", "Office LaserJet"), 1);
+}
+
+// A hostile request's texts come back cut to 80 characters, never whole.
+TEST_F(ActSession, RepliesQuoteRequestTextsCut) {
+  const std::string huge(1 << 20, 'x');
+  const std::string cut = std::string(80, 'x') + "…";
+  struct Case {
+    const char* name;
+    std::function<Json()> send;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"op name", [&] { return op({{"op", huge}}); }, "Unknown op \"" + cut + "\": open, read or act."},
+      {"settings page", [&] { return op({{"op", "open"}, {"app", "settings"}, {"page", huge}}); },
+       "\"" + cut + "\" is not a page of Settings Tinkerly can open."},
+      {"website", [&] { return op({{"op", "open"}, {"app", "chrome"}, {"page", "site:" + huge}}); },
+       "\"" + cut + "\" is not a website Tinkerly can open"},
+      {"router page", [&] { return op({{"op", "open"}, {"app", "chrome"}, {"page", "router:192.168.1.1/<" + huge}}); },
+       "\"192.168.1.1/<" + std::string(67, 'x') + "…\" is not a router page"},
+      {"browser page", [&] { return op({{"op", "open"}, {"app", "chrome"}, {"page", huge}}); },
+       "\"" + cut + "\" is not a page of Chrome Tinkerly can open"},
+      {"action", [&] { return act("b1", huge); }, "Unknown action \"" + cut + "\"."},
+      {"ref", [&] { return act(huge); }, cut + " is not in the last outline: read again."},
+      {"choice", [&] { return act(ref_of("list box", "Default printer"), "select", huge); },
+       " has no choice called \"" + cut + "\"; it shows: "},
+  };
+  open("settings", "printers");
+  for (const auto& c : cases) {
+    const Json reply = c.send();
+    ASSERT_EQ(reply["ok"], false) << c.name;
+    const std::string message = reply.value("message", "");
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.name << ": " << message.substr(0, 300);
+    EXPECT_LT(message.size(), 400u) << c.name;
+  }
+  // Texts within the limit are quoted whole.
+  EXPECT_EQ(op({{"op", std::string(80, 'y')}})["message"], "Unknown op \"" + std::string(80, 'y') + "\": open, read or act.");
 }
 
 // Another system's flows: refused, but as acting ops they start the banner and the watch first.
