@@ -1,5 +1,4 @@
 // One started run as the page follows it, and the operations that start, stop, answer and undo runs.
-import { tick } from 'svelte';
 import { core } from './commands';
 import { categoryTexts, tableFor } from './i18n';
 import { KEYS } from './storage';
@@ -87,23 +86,31 @@ export function resetSpeedMemory(): void {
   lastSpeed = undefined;
 }
 
-/** Starts a run, or does nothing while another one is active. Resolves when the run has settled. */
-export async function startRun(shell: Shell, params: Json, inChat?: boolean, displayText?: string): Promise<RunState | null> {
+/**
+ * Starts a run, or does nothing while another one is active. Resolves when the run has settled. A run the page
+ * starts by itself (`background`: the next repair of the first check) leaves the user where they are while they
+ * type into a field; it shows once they go to its page.
+ */
+export async function startRun(shell: Shell, params: Json, inChat?: boolean, displayText?: string, background = false): Promise<RunState | null> {
   if (shell.activeRun?.active) return null;
   const chat = inChat ?? params.category === 'freeform';
   const run = new RunState(params, chat, shell.deps.phone);
+  const stay = background && shell.typing;
   if (chat) {
     if (displayText) shell.turns.push({ kind: 'user', text: displayText });
     shell.turns.push({ kind: 'run', run });
     // Starting a run, here or on the fix page, counts as the user's own page change.
-    if (shell.page !== 'chat') shell.goToPage('chat');
+    if (shell.page !== 'chat' && !stay) shell.goToPage('chat');
   } else {
     shell.runView = run;
-    shell.recoverOpen = false;
-    shell.phoneView = null;
-    if (shell.page !== 'fix') shell.goToPage('fix');
     shell.answerField = { text: '', show: false };
-    void tick().then(() => shell.deps.focusHeading?.());
+    if (!stay) {
+      shell.recoverOpen = false;
+      shell.phoneView = null;
+      if (shell.page !== 'fix') shell.goToPage('fix');
+      if (background) shell.focusPaneIfFree();
+      else shell.focusPane();
+    }
   }
   shell.activeRun = run;
   shell.banner = null;
@@ -122,7 +129,7 @@ export async function startRun(shell: Shell, params: Json, inChat?: boolean, dis
     if (shell.runSeq.isCurrent(seq)) {
       run.finishSteps();
       run.error = true;
-      if (!chat) void tick().then(() => shell.deps.focusHeading?.());
+      focusEnded(shell, run);
     }
   } finally {
     cancelLater(timer);
@@ -145,7 +152,13 @@ function settleAnswer(shell: Shell, run: RunState, result: Json): void {
   shell.lastCheckAt = shell.deps.now();
   if (!shell.deps.visible()) shell.notifyUser(categoryTexts(run.category, shell.t).label, text(result.summary));
   void shell.refreshHistory();
-  if (!run.inChat) void tick().then(() => shell.deps.focusHeading?.());
+  focusEnded(shell, run);
+}
+
+// The end of a run is not the user's doing: the run view's heading takes the focus only when the view is on
+// screen and nothing else holds the focus (the user may have gone on to type elsewhere meanwhile).
+function focusEnded(shell: Shell, run: RunState): void {
+  if (!run.inChat && shell.showsRunView(run)) shell.focusPaneIfFree();
 }
 
 export function stopRun(shell: Shell): void {

@@ -40,6 +40,10 @@ export interface ShellDeps {
   root?: { setAttribute(k: string, v: string): void; removeAttribute(k: string): void } | null;
   focusHeading?: () => void;
   focusFirstFlagged?: () => void;
+  /** Nothing holds the focus: it is on the document's body, as after the focused element went away. */
+  focusFree?: () => boolean;
+  /** The focus is in a field the user types into (a text field, text area, list box or editable element). */
+  typing?: () => boolean;
   /** The dismiss feedback cleared itself; the focus leaves it for the title when it was inside. */
   feedbackExpired?: () => void;
   uuid?: () => string;
@@ -286,6 +290,8 @@ export class Shell {
   chooseStartPage(first: boolean): void {
     if (this.activeRun) return;
     if (!first && this.ready && this.#busyWithPage()) return;
+    // Switching pages would take the field, and what is typed into it, away from the user.
+    if (!first && this.typing) return;
     const pick = pickStartPage({
       first,
       chatAvailable: this.chatAvailable,
@@ -308,7 +314,32 @@ export class Shell {
     }
     if (page === 'settings') void this.refreshSettings();
     if (changed && this.ready && !automatic) this.deps.store.set(KEYS.lastPage, page);
+    this.focusPane();
+  }
+
+  /** Whether the user is typing into a field right now; changes they did not make leave such a field be. */
+  get typing(): boolean {
+    return this.deps.typing?.() ?? false;
+  }
+
+  /** The pane's heading takes the focus, after a change the user made. */
+  focusPane(): void {
     void tick().then(() => this.deps.focusHeading?.());
+  }
+
+  /**
+   * After a change the user did not make (a run that ends, a run that starts by itself): the heading takes the
+   * focus only when nothing holds it, that is when the change took the focused element away.
+   */
+  focusPaneIfFree(): void {
+    void tick().then(() => {
+      if (this.deps.focusFree?.() ?? true) this.deps.focusHeading?.();
+    });
+  }
+
+  /** The fix page's run view shows this run. */
+  showsRunView(run: RunState): boolean {
+    return this.page === 'fix' && this.runView === run && !this.recoverOpen && !this.phoneView;
   }
 
   /** Opening the settings: the helper shows as being checked until the status answers. */
@@ -402,8 +433,8 @@ export class Shell {
     this.phoneView = { id: '' };
   }
 
-  startRun(params: Json, inChat?: boolean, displayText?: string): Promise<RunState | null> {
-    return runs.startRun(this, params, inChat, displayText);
+  startRun(params: Json, inChat?: boolean, displayText?: string, background = false): Promise<RunState | null> {
+    return runs.startRun(this, params, inChat, displayText, background);
   }
 
   stopRun(): void {
@@ -496,8 +527,9 @@ export class Shell {
   /** "Yes" on the first-check offer: one repair per fixable category, until one does not end well. */
   async fixFirstCheck(categories: string[]): Promise<void> {
     this.firstCheck = null;
-    for (const category of categories) {
-      const run = await this.startRun({ category }, false);
+    // The first repair is the user's "Yes"; each later one starts by itself when the one before ends.
+    for (const [i, category] of categories.entries()) {
+      const run = await this.startRun({ category }, false, undefined, i > 0);
       if (!run || !run.good) return;
     }
   }
