@@ -63,7 +63,6 @@ with tempfile.TemporaryDirectory() as tmp:
     env = private_env(tmp, source_dir,
                       TINKERLY_DEMO_WORLD=os.path.join(source_dir, "platform/automation/demo-world.json"))
     svc = Service(service, env, ["--script", os.path.join(source_dir, "tools/standin-service/bluetooth-fix.json")])
-    time.sleep(0.3)
     proc = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "app.err"), "w"))
     try:
         window = wait_for(main_window, 30)

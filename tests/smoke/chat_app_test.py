@@ -29,7 +29,6 @@ with tempfile.TemporaryDirectory() as tmp:
     svc = Service(service, env, ["--script", os.path.join(source_dir, "tests/smoke/chat-script.json")])
     calls = svc.params
 
-    time.sleep(0.3)
     proc = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         check(wait_for(lambda: calls("first_scan"), 30) is not None, "the page has started")

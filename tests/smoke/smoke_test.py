@@ -18,7 +18,6 @@ app, smoke_app, service, source_dir = sys.argv[1:5]
 with tempfile.TemporaryDirectory() as tmp:
     env = private_env(tmp, source_dir)
     svc = Service(service, env, ["--script", os.path.join(source_dir, "tests/smoke/smoke-script.json")])
-    time.sleep(0.3)
 
     # The probe answers without touching the running copy or the display.
     probe = subprocess.run([app, "--a11y-status"], capture_output=True, env=env)

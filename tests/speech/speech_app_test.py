@@ -13,6 +13,23 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
 from apptest import Service, check, finish, private_env, wait_for  # noqa: E402
 
+
+def read_position(pid, path):
+    """How far the process has read the file at `path` (its open descriptor's offset), or None if it has none open."""
+    fds = f"/proc/{pid}/fd"
+    try:
+        for fd in os.listdir(fds):
+            try:
+                if os.readlink(os.path.join(fds, fd)) == path:
+                    with open(f"/proc/{pid}/fdinfo/{fd}") as info:
+                        return next(int(line.split()[1]) for line in info if line.startswith("pos:"))
+            except OSError:
+                continue
+    except OSError:
+        pass
+    return None
+
+
 app, service, make_model, source_dir = sys.argv[1:5]
 with tempfile.TemporaryDirectory() as tmp:
     env = private_env(tmp, source_dir, ALSA_CONFIG_PATH=os.path.join(tmp, "asound.conf"))
@@ -33,12 +50,17 @@ with tempfile.TemporaryDirectory() as tmp:
                 'pcm.!default { type plug slave { pcm "filein" format S16_LE rate 48000 channels 2 } }\n')
 
     svc = Service(service, env, ["--script", os.path.join(source_dir, "tests/smoke/smoke-script.json")])
-    time.sleep(0.3)
 
     err_path = os.path.join(tmp, "app.err")
     with open(err_path, "w") as err:
         started = time.time()
         proc = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=err)
+        # The page records until the service tells it to stop: once the microphone has read the tone, so the
+        # recording holds it however slow the machine is. (The file plugin reads its whole input at once.)
+        read = wait_for(lambda: read_position(proc.pid, tone), 120, step=0.01)
+        check(bool(read), "the recording reads the tone")
+        check(bool(wait_for(lambda: "subscribe" in svc.methods(), 60)), "the application subscribed to events")
+        svc.send({"cmd": "event", "event": {"event": "speech_stop"}})
         found = wait_for(svc.findings, 120) or {}
         print(f"     page to findings: {time.time() - started:.2f} s")
         proc.terminate()

@@ -49,7 +49,6 @@ class AppSession:
                 json.dump(script, f)
             args += ["--script", path]
         self.service = Service(service, self.env, args[1:])
-        time.sleep(0.3)
         self.err = open(os.path.join(self.home, "app.err"), "w")
         self.proc = subprocess.Popen([app], env=self.env, stdout=subprocess.DEVNULL, stderr=self.err)
         self.window = wait_for(lambda: xwin.find_window("Tinkerly", self.proc.pid), 20)

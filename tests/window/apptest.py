@@ -54,6 +54,11 @@ class Service:
     def __init__(self, program, env, args=()):
         self.proc = subprocess.Popen([program, *args], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL, text=True)
+        # Ready once its socket is there (the application's place for it unless the test names another).
+        args = list(args)
+        socket = args[args.index("--socket") + 1] if "--socket" in args else os.path.join(env["XDG_RUNTIME_DIR"], "tinkerly.sock")
+        if not wait_for(lambda: os.path.exists(socket) or self.proc.poll() is not None, 30) or self.proc.poll() is not None:
+            raise RuntimeError("the stand-in service did not start")
 
     def send(self, command):
         self.proc.stdin.write(json.dumps(command, separators=(",", ":")) + "\n")

@@ -3,6 +3,10 @@
 const ipc = window.__TINKERLY_IPC__;
 const settle = (promise) => promise.then((value) => ({ value }), (error) => ({ error }));
 
+// The test's service sends this event once the microphone has delivered samples.
+const stopSignal = new Promise((resolve) =>
+  ipc.listen("service-event", ({ payload }) => payload?.event === "speech_stop" && resolve()));
+
 async function main() {
   const findings = {};
   findings.available = await settle(ipc.invoke("stt_available"));
@@ -12,6 +16,7 @@ async function main() {
   findings.stop_first = await settle(ipc.invoke("stt_stop", { lang: "de" }));
   findings.start = await settle(ipc.invoke("stt_start"));
   findings.start_again = await settle(ipc.invoke("stt_start"));
+  await stopSignal;
   findings.stop = await settle(ipc.invoke("stt_stop", { lang: "de" }));
   findings.stop_again = await settle(ipc.invoke("stt_stop", { lang: "de" }));
   findings.stop_no_lang = await settle(ipc.invoke("stt_stop", {}));
