@@ -6,6 +6,7 @@
 #include "a11y/driver/page_rules.hpp"
 #include "a11y/driver/protocol.hpp"
 #include "a11y/driver/public_suffix.hpp"
+#include "a11y/rules/patterns.hpp"
 
 namespace tinkerly::a11y {
 namespace {
@@ -245,10 +246,27 @@ TEST(ActGate, RefusalsAndChangeRecords) {
   EXPECT_EQ((**toggle)["kind"], "toggle");
 
   driver.open_target = Target{AppKind::Chrome, "router:192.168.1.1"};
-  EXPECT_EQ(act_gate(driver, "3", Action::Invoke, std::nullopt, entry("[b2] button \"Factory reset\"", ElementKind::Button))
-                .error()
-                .code,
-            code::denied);
+  auto router_press = [&](const std::string& label) {
+    return act_gate(driver, "3", Action::Invoke, std::nullopt, entry("[b2] button \"" + label + "\"", ElementKind::Button));
+  };
+  auto router_refusal = [](const std::string& label) {
+    return "Tinkerly never presses \"" + label + "\" on a router page: only restarting the router and its Wi-Fi channel "
+           "and password are Tinkerly's. Give the user steps if it is needed.";
+  };
+  for (std::string label : {"Factory reset", "Portforwarding", "Port forwarding"}) {
+    auto refused = router_press(label);
+    ASSERT_FALSE(refused) << label;
+    EXPECT_EQ(refused.error().code, code::denied) << label;
+    EXPECT_EQ(refused.error().message, router_refusal(label));
+  }
+  {
+    // A label the engine could not finish searching counts as dangerous.
+    ScopedMatchLimitHit hit(ROUTER_DANGER_WORDS());
+    auto unsure = router_press("Wi-Fi channel");
+    ASSERT_FALSE(unsure);
+    EXPECT_EQ(unsure.error().message, router_refusal("Wi-Fi channel"));
+  }
+  EXPECT_TRUE(no_change(router_press("Wi-Fi channel")));
   auto restart = act_gate(driver, "3", Action::Invoke, std::nullopt, entry("[b3] button \"Restart\"", ElementKind::Button));
   ASSERT_TRUE(restart && *restart);
   EXPECT_EQ((**restart)["kind"], "click");

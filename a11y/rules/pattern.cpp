@@ -15,6 +15,23 @@ struct MatchDataFree {
 struct CompileContextFree {
   void operator()(pcre2_compile_context* context) const { pcre2_compile_context_free(context); }
 };
+struct MatchContextFree {
+  void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
+
+// The pattern whose searches on this thread hit the match limit (ScopedMatchLimitHit); usually none.
+thread_local const pcre2_code* limit_hit_code = nullptr;
+
+// A match limit of zero. The JIT does not count steps the way the interpreter does, so such searches run
+// interpreted.
+pcre2_match_context* zero_limit_context() {
+  thread_local std::unique_ptr<pcre2_match_context, MatchContextFree> context([] {
+    pcre2_match_context* c = pcre2_match_context_create(nullptr);
+    if (c) pcre2_set_match_limit(c, 0);
+    return c;
+  }());
+  return context.get();
+}
 
 // Scratch space for one search; per thread, so built patterns are shared read-only.
 pcre2_match_data* thread_match_data() {
@@ -26,10 +43,22 @@ pcre2_match_data* thread_match_data() {
 int search(const pcre2_code* code, std::string_view subject, std::size_t offset) {
   auto* data = thread_match_data();
   if (data == nullptr) std::abort();
+  if (code == limit_hit_code) {
+    auto* context = zero_limit_context();
+    if (context == nullptr) std::abort();
+    return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset, PCRE2_NO_JIT,
+                       data, context);
+  }
   return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), offset, 0, data, nullptr);
 }
 
 }  // namespace
+
+ScopedMatchLimitHit::ScopedMatchLimitHit(const Pattern& pattern) : previous_(limit_hit_code) {
+  limit_hit_code = pattern.code_.get();
+}
+
+ScopedMatchLimitHit::~ScopedMatchLimitHit() { limit_hit_code = previous_; }
 
 void Pattern::Free::operator()(pcre2_real_code_8* code) const { pcre2_code_free(code); }
 

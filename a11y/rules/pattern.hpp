@@ -32,10 +32,25 @@ class Pattern {
   std::vector<std::pair<std::size_t, std::size_t>> find_all(std::string_view subject) const;
 
  private:
+  friend class ScopedMatchLimitHit;
   struct Free {
     void operator()(pcre2_real_code_8* code) const;
   };
   std::unique_ptr<pcre2_real_code_8, Free> code_;
+};
+
+// For tests of the refusing rules: while one lives, searches of `pattern` on this thread run with a match
+// limit of zero, so each one that gets past the engine's quick start checks fails as a runaway search would.
+// Other patterns and other threads are not affected.
+class ScopedMatchLimitHit {
+ public:
+  explicit ScopedMatchLimitHit(const Pattern& pattern);
+  ~ScopedMatchLimitHit();
+  ScopedMatchLimitHit(const ScopedMatchLimitHit&) = delete;
+  ScopedMatchLimitHit& operator=(const ScopedMatchLimitHit&) = delete;
+
+ private:
+  const pcre2_real_code_8* previous_;
 };
 
 }  // namespace tinkerly::a11y

@@ -212,6 +212,16 @@ TEST(Pattern, EngineFailureRefuses) {
   EXPECT_TRUE(nested.deny_matches(subject));
   EXPECT_FALSE(nested.deny_matches("b"));
   EXPECT_TRUE(nested.deny_matches("aaa"));
+
+  // The same failure on demand, for one pattern of this thread while the scope lasts.
+  const Pattern word("channel");
+  {
+    ScopedMatchLimitHit hit(word);
+    EXPECT_FALSE(word.matches("Wi-Fi channel"));
+    EXPECT_TRUE(word.deny_matches("Wi-Fi channel"));
+    EXPECT_TRUE(nested.matches("aaa"));
+  }
+  EXPECT_TRUE(word.matches("Wi-Fi channel"));
 }
 
 TEST(PatternDeathTest, BadPatternAbortsWithMessage) {
