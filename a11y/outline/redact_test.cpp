@@ -51,6 +51,7 @@ TEST(PhoneNumbers, FormatsOfTheFourLanguagesAreFound) {
       {"8.800.555.35.35", "8.800.555.35.35"},
       {"044.123.45.67", "044.123.45.67"},
       {"+41 44 123 45 67", "+41 44 123 45 67"},
+      {"0123-4567", "0123-4567"},  // the shortest: nine characters
   };
   for (const auto& c : cases) {
     EXPECT_EQ(phone_numbers_in("Call " + c.text + " today"), std::vector<std::string>{c.found}) << c.text;
@@ -98,6 +99,9 @@ TEST(Redaction, PhoneNumbersHideEveryNameThatRepeatsThem) {
   // Found in a value too.
   EXPECT_EQ(read(test_tree::window("").kids({list_box("Contact").value("333 123 4567"), text("Dial 333 123 4567")})),
             "window\n[x1] list box \"Contact\" = [account]\ntext [account]\n");
+  // Only in a value: nothing else names the number.
+  EXPECT_EQ(read(test_tree::window("").kids({list_box("Contact").value("+39 333 123 4567")})),
+            "window\n[x1] list box \"Contact\" = [account]\n");
 }
 
 TEST(Redaction, RouterAddressesAndVersionsStayVisible) {
