@@ -251,6 +251,16 @@ TEST_F(ActSession, SwitchThatDoesNotTakeIsNotVerified) {
 }
 
 TEST_F(ActSession, AppPressesConfirmedOrRefused) {
+  // Purchase words without a price, each of which is also a confirmable irreversible press.
+  const std::vector<std::string> purchases = {"Buy Pro for $4.99", "Buy Pro", "Kaufen", "Acquista", "Купить"};
+  sim->edit([&](Model& m) {
+    for (auto& app : m.start_apps) {
+      if (app.name != "Contoso Photos") continue;
+      for (std::size_t i = 1; i < purchases.size(); ++i) {
+        app.window->children.push_back(node(Json{{"type", "button"}, {"name", purchases[i]}, {"invoke", true}}.dump()));
+      }
+    }
+  });
   open("app", "Contoso Photos");
   sim->set_call_log(true);
   const std::string del = ref_of("button", "Delete photo");
@@ -274,15 +284,18 @@ TEST_F(ActSession, AppPressesConfirmedOrRefused) {
   EXPECT_EQ(slideshow["change"], "none") << slideshow;
   EXPECT_EQ(slideshow["path"], Json::array({{{"word", "button"}, {"label", "Slideshow"}, {"action", "invoke"}}}));
 
-  const std::string buy = ref_of("button", "Buy Pro for $4.99");
-  for (bool confirmed : {false, true}) {
-    EXPECT_EQ(act(buy, "", std::nullopt, confirmed),
-              (Json{{"ok", false},
-                    {"error", "denied"},
-                    {"message", "Tinkerly never presses \"Buy Pro for $4.99\": buying and paying are the user's. Give "
-                                "the user steps if it is needed."}}));
+  for (const auto& name : purchases) {
+    const std::string buy = ref_of("button", name);
+    for (bool confirmed : {false, true}) {
+      EXPECT_EQ(act(buy, "", std::nullopt, confirmed),
+                (Json{{"ok", false},
+                      {"error", "denied"},
+                      {"message", "Tinkerly never presses \"" + name + "\": buying and paying are the user's. Give "
+                                  "the user steps if it is needed."}}))
+          << name << (confirmed ? " confirmed" : "");
+    }
+    EXPECT_EQ(presses("invoke", name), 0) << name;
   }
-  EXPECT_EQ(presses("invoke", "Buy Pro"), 0);
 }
 
 TEST_F(ActSession, SearchBoxWordsAtWordStarts) {
@@ -327,6 +340,13 @@ TEST_F(ActSession, PrivacyAndSecurityPagesAreReadButNotActedOn) {
   open("control_panel", "Microsoft.WindowsFirewall");
   sim->set_call_log(true);
   EXPECT_EQ(act(ref_of("link", "Turn Windows Defender Firewall on or off")), refused);
+  // A page of the firewall whose title does not say so: what was opened refuses it.
+  sim->edit([](Model& m) {
+    m.control_panel["Microsoft.WindowsFirewall"] =
+        node(R"({"type":"window","name":"Allowed apps","children":[{"type":"hyperlink","name":"Change settings","invoke":true}]})");
+  });
+  open("control_panel", "Microsoft.WindowsFirewall");
+  EXPECT_EQ(act(ref_of("link", "Change settings")), refused);
   open("chrome");
   sim->edit([](Model& m) {
     m.web_pages["chrome://settings/privacy"] = {"Settings - Privacy and security",
@@ -335,7 +355,7 @@ TEST_F(ActSession, PrivacyAndSecurityPagesAreReadButNotActedOn) {
   });
   read();
   EXPECT_EQ(act(ref_of("toggle", "Send a Do Not Track request"), "toggle", std::nullopt, true), refused);
-  EXPECT_EQ(presses("invoke", "Firewall") + presses("toggle", "Do Not Track"), 0);
+  EXPECT_EQ(presses("invoke", "Firewall") + presses("invoke", "Change settings") + presses("toggle", "Do Not Track"), 0);
 }
 
 TEST_F(ActSession, BrowserChangesAskFirstOrAreAlreadySet) {
