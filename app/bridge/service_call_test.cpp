@@ -1,5 +1,8 @@
-// The byte-level pieces of a service call: the locale rule, the request line and reading reply lines.
+// The pieces of a service call: the locale rule, the request line, busy retries and reading reply lines.
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
 
 #include "app/bridge/line_reader.hpp"
 #include "app/bridge/service_call.hpp"
@@ -71,6 +74,60 @@ TEST(ReplyLine, ParsesJsonAndNamesWhereItBroke) {
         auto parsed = parse_reply_line(c.line);
         ASSERT_EQ(parsed.has_value(), c.ok) << c.line;
         EXPECT_EQ(c.ok ? parsed->dump() : parsed.error(), c.text) << c.line;
+    }
+}
+
+// A pipe that answers busy for its first `busy_for` attempts (always when negative), then `then`; each attempt
+// and each wait goes into one log, so the order shows.
+struct BusyPipe : platform::pipe::Connector, bridge::Clock {
+    BusyPipe(int busy_for, int then) : busy_for(busy_for), then(then) {}
+    std::expected<platform::pipe::Stream, platform::pipe::PipeError> connect(const asio::any_io_executor& executor) override {
+        const bool busy = busy_for < 0 || attempts++ < busy_for;
+        log.push_back("connect");
+        if (busy) return std::unexpected(platform::pipe::pipe_error(EAGAIN));
+        if (then != 0) return std::unexpected(platform::pipe::pipe_error(then));
+        return platform::pipe::Stream(executor);
+    }
+    asio::awaitable<void> sleep(std::chrono::milliseconds d) override {
+        log.push_back("sleep " + std::to_string(d.count()));
+        co_return;
+    }
+    int busy_for, then, attempts = 0;
+    std::vector<std::string> log;
+};
+
+TEST(ConnectService, BusyPipeIsTriedFortyOneTimesFiftyMillisecondsApart) {
+    // The log of n attempts with a 50 ms wait between each two.
+    auto attempts = [](int n) {
+        std::vector<std::string> log{"connect"};
+        for (int i = 1; i < n; ++i) log.insert(log.end(), {"sleep 50", "connect"});
+        return log;
+    };
+    struct Case {
+        const char* name;
+        int busy_for, then;
+        int tries;
+        std::string error;  // empty: connected
+    };
+    const std::vector<Case> cases = {
+        {"always busy", -1, 0, 41, platform::pipe::pipe_error(EAGAIN).text},
+        {"busy three times", 3, 0, 4, ""},
+        {"free at the last attempt", 40, 0, 41, ""},
+        {"not running is not retried", 0, ENOENT, 1, platform::pipe::pipe_error(ENOENT).text},
+        {"busy, then not running", 2, ENOENT, 3, platform::pipe::pipe_error(ENOENT).text},
+    };
+    for (const auto& c : cases) {
+        auto pipe = std::make_shared<BusyPipe>(c.busy_for, c.then);
+        const bridge::ServiceEnv env{pipe, pipe};  // outlives the coroutine, which holds it by reference
+        asio::io_context io;
+        std::optional<std::string> error;
+        asio::co_spawn(io, [&]() -> asio::awaitable<void> {
+            auto stream = co_await bridge::connect_service(env);
+            error = stream ? std::string() : stream.error();
+        }, asio::detached);
+        io.run();
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(pipe->log, attempts(c.tries)) << c.name;
     }
 }
 
