@@ -230,13 +230,17 @@ export const BASE_ANSWERS = {
   history: []
 };
 
-/** Polls until the predicate holds; fails with what it waited for. */
-export async function settle(p, predicate, what) {
-  for (let i = 0; i < 150; i++) {
+/**
+ * Polls until the predicate holds; fails with what it waited for. The bound is time, and generous: on a loaded
+ * machine a start-up can take seconds, and a test that passes never waits for the bound.
+ */
+export async function settle(p, predicate, what, seconds = 20) {
+  const deadline = performance.now() + seconds * 1000;
+  for (;;) {
     if (await predicate()) return;
+    if (performance.now() > deadline) throw new Error('timed out waiting for ' + what);
     await p.page.waitForTimeout(20);
   }
-  throw new Error('timed out waiting for ' + what);
 }
 
 /**
