@@ -95,7 +95,7 @@ test('a password question: the field hides it, no microphone, never queued, "(hi
   await p.emit('tray-fix', 'audio');
   await settle(p, async () => (await heldCount(p)) === 1, 'tray run');
   await p.page.locator('[data-page=chat]').click();
-  await field.fill('hunter2 secret');
+  await field.fill('  pass word  ');  // blanks belong to a secret
   await field.press('Enter');
   assert.equal(await p.page.locator('[data-send]').isDisabled(), true);
   assert.equal(await p.page.locator('[data-queued]').count(), 0);
@@ -103,9 +103,9 @@ test('a password question: the field hides it, no microphone, never queued, "(hi
   await p.page.evaluate(() => (window.__answers.run = { status: 'fixed', run_id: 'r2', summary: 'Connected again.', findings: [], actions: [] }));
   await p.page.locator('[data-send]').click();
   await settle(p, async () => (await runs(p)).length === 3, 'answer run');
-  assert.deepEqual((await runs(p))[2].answer, { wifi_password: 'hunter2 secret' });
+  assert.deepEqual((await runs(p))[2].answer, { wifi_password: '  pass word  ' }, 'sent exactly as typed');
   assert.ok((await turnTexts(p)).includes('You: (hidden)'));
-  assert.doesNotMatch(await p.page.evaluate(() => document.body.innerText + document.documentElement.outerHTML), /hunter2/);
+  assert.doesNotMatch(await p.page.evaluate(() => document.body.innerText + document.documentElement.outerHTML), /pass word/);
   assert.deepEqual(await p.clean(), []);
   await p.page.close();
 });
