@@ -79,6 +79,19 @@
       }
       for (const id of pending.keys()) settleIfComplete(id);
     },
+    // Everything the core sends comes in batches, in the order it was sent. One entry's failure stays its own,
+    // so the core never needs to send an entry twice.
+    __batch(entries) {
+      for (const entry of entries) {
+        try {
+          if (entry[0] === 0) ipc.__channel(entry[1], entry[2], entry[3]);
+          else if (entry[0] === 1) ipc.__answer(entry[1], entry[2], entry[3], entry[4]);
+          else if (entry[0] === 2) ipc.__event(entry[1], entry[2]);
+        } catch (error) {
+          console.error(error);
+        }
+      }
+    },
     __event(event, payload) {
       for (const { handler } of listeners.get(event) || []) {
         try {

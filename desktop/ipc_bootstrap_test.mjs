@@ -75,3 +75,35 @@ test("a settled call lets go of its channels and their handlers", async (t) => {
   assert.equal(gone.deref(), undefined, "the settled call's handler is still held");
   assert.notEqual(openHandler.deref(), undefined, "a pending call's channel must stay");
 });
+
+test("a batch hands its entries on in order, each on its own", async () => {
+  const { ipc } = load();
+  const seen = [];
+  const channel = new ipc.Channel((m) => {
+    if (m === "throws") throw new Error("handler failed");
+    seen.push(m);
+  });
+  const answer = ipc.invoke("run", { onProgress: channel }).then((v) => ({ v, seen: [...seen] }));
+  const failed = ipc.invoke("status").catch((e) => e);
+  const events = [];
+  await ipc.listen("tray-fix", (e) => events.push(e.payload));
+  const errors = [];
+  const quiet = console.error;
+  console.error = (e) => errors.push(String(e));
+  try {
+    ipc.__batch([
+      [0, channel.id, 1, "throws"],
+      [1, 1, true, "done", { [channel.id]: 3 }],
+      [2, "tray-fix", "audio"],
+      [0, channel.id, 0, "a"],
+      [1, 2, false, "the answer could not be delivered to the page", {}],
+      [0, channel.id, 2, "c"],
+    ]);
+  } finally {
+    console.error = quiet;
+  }
+  assert.deepEqual(await answer, { v: "done", seen: ["a", "c"] });
+  assert.equal(await failed, "the answer could not be delivered to the page");
+  assert.deepEqual(events, ["audio"]);
+  assert.equal(errors.length, 1);
+});

@@ -116,22 +116,35 @@ std::expected<IpcRequest, IpcError> parse_ipc_message(std::string_view text, std
     return request;
 }
 
-std::string answer_script(std::uint64_t id, bool ok, const Json& value,
-                          const std::map<std::uint64_t, std::uint64_t>& channel_counts) {
+std::string channel_entry(std::uint64_t channel, std::uint64_t index, const Json& message) {
+    return "[0," + std::to_string(channel) + "," + std::to_string(index) + "," + to_json_text(message) + "]";
+}
+
+std::string answer_entry(std::uint64_t id, bool ok, const Json& value,
+                         const std::map<std::uint64_t, std::uint64_t>& channel_counts) {
     Json counts = Json::object();
     for (const auto& [channel, count] : channel_counts) counts[std::to_string(channel)] = count;
-    return "window.__TINKERLY_IPC__&&window.__TINKERLY_IPC__.__answer(" + std::to_string(id) + "," +
-           (ok ? "true" : "false") + "," + to_json_text(value) + "," + to_json_text(counts) + ")";
+    return "[1," + std::to_string(id) + "," + (ok ? "true" : "false") + "," + to_json_text(value) + "," +
+           to_json_text(counts) + "]";
 }
 
-std::string channel_script(std::uint64_t channel, std::uint64_t index, const Json& message) {
-    return "window.__TINKERLY_IPC__&&window.__TINKERLY_IPC__.__channel(" + std::to_string(channel) + "," +
-           std::to_string(index) + "," + to_json_text(message) + ")";
+std::string event_entry(std::string_view event, const Json& payload) {
+    return "[2," + to_json_text(Json(std::string(event))) + "," + to_json_text(payload) + "]";
 }
 
-std::string event_script(std::string_view event, const Json& payload) {
-    return "window.__TINKERLY_IPC__&&window.__TINKERLY_IPC__.__event(" + to_json_text(Json(std::string(event))) +
-           "," + to_json_text(payload) + ")";
+std::string batch_script(const std::vector<std::string>& entries) {
+    constexpr std::string_view head = "window.__TINKERLY_IPC__&&window.__TINKERLY_IPC__.__batch([";
+    std::size_t size = head.size() + 2;
+    for (const auto& entry : entries) size += entry.size() + 1;
+    std::string script;
+    script.reserve(size);
+    script += head;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i) script += ',';
+        script += entries[i];
+    }
+    script += "])";
+    return script;
 }
 
 std::string bootstrap_script(std::string_view token) {

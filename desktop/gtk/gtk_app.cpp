@@ -18,6 +18,7 @@
 #include "desktop/gtk/gobject_ptr.hpp"
 #include "desktop/ipc_protocol.hpp"
 #include "desktop/opener.hpp"
+#include "desktop/page_delivery.hpp"
 #include "desktop/runtime.hpp"
 #include "platform/folders/folders.hpp"
 #include "platform/process/process.hpp"
@@ -83,7 +84,8 @@ public:
     // Used by the windows.
     void serve_asset(WebKitURISchemeRequest* request);
     void on_page_message(GtkPageWindow& window, std::string_view text);
-    void evaluate_in(const std::string& label, std::string script);
+    void evaluate_in(const std::string& label, std::string script, DeliveryBackend::Done done);
+    PageDelivery& delivery() { return *delivery_; }
     void window_destroyed(const std::string& label);
     const Hooks& hooks() const { return hooks_; }
     const AppConfig& config() const { return config_; }
@@ -106,6 +108,7 @@ private:
     std::string token_;
     Runtime runtime_;
     GObjectPtr<WebKitWebContext> context_;
+    std::shared_ptr<PageDelivery> delivery_;
     std::map<std::string, std::unique_ptr<GtkPageWindow>, std::less<>> windows_;
     std::mutex queue_mutex_;
     std::deque<std::function<void()>> queue_;
@@ -219,20 +222,15 @@ class PageCall;
 
 class PageChannel final : public Channel {
 public:
-    PageChannel(std::weak_ptr<GtkApp> app, std::string label, std::uint64_t id)
-        : app_(std::move(app)), label_(std::move(label)), id_(id) {}
+    PageChannel(std::weak_ptr<GtkApp> app, std::string label, std::uint64_t call, std::uint64_t id)
+        : app_(std::move(app)), label_(std::move(label)), call_(call), id_(id) {}
     void send(const Json& message) override {
         auto app = app_.lock();
         if (!app) return;
-        // Numbering and posting under one lock keeps the page's order equal to the order of send().
+        // Numbering and queueing under one lock keeps the page's order equal to the order of send().
         std::lock_guard lock(mutex_);
-        std::string script = channel_script(id_, next_, message);
+        app->delivery().send_channel(label_, call_, id_, next_, message);
         ++next_;
-        std::string label = label_;
-        GtkApp* raw = app.get();
-        (void)app->post_to_main_thread([raw, label, script = std::move(script)]() mutable {
-            raw->evaluate_in(label, std::move(script));
-        });
     }
     std::uint64_t id() const { return id_; }
     std::uint64_t sent() const {
@@ -243,6 +241,7 @@ public:
 private:
     std::weak_ptr<GtkApp> app_;
     std::string label_;
+    std::uint64_t call_;
     std::uint64_t id_;
     mutable std::mutex mutex_;
     std::uint64_t next_ = 0;
@@ -255,7 +254,7 @@ public:
     void resolve(const Json& value) override { finish(true, value); }
     void reject(const std::string& error) override { finish(false, Json(error)); }
     ChannelPtr open_channel(std::uint64_t channel_id) {
-        auto channel = std::make_shared<PageChannel>(app_, label_, channel_id);
+        auto channel = std::make_shared<PageChannel>(app_, label_, id_, channel_id);
         std::lock_guard lock(mutex_);
         channels_.push_back(channel);
         return channel;
@@ -271,11 +270,7 @@ private:
         }
         auto app = app_.lock();
         if (!app) return;
-        std::string script = answer_script(id_, ok, value, counts);
-        GtkApp* raw = app.get();
-        (void)app->post_to_main_thread([raw, label = label_, script = std::move(script)]() mutable {
-            raw->evaluate_in(label, std::move(script));
-        });
+        app->delivery().send_answer(label_, id_, ok, value, counts);
     }
 
     std::weak_ptr<GtkApp> app_;
@@ -383,6 +378,11 @@ void make_click_through(GtkWidget* widget, gpointer) {
 
 std::expected<void, std::string> GtkApp::start() {
     if (sodium_init() < 0) return std::unexpected(std::string("random source unavailable"));
+    delivery_ = std::make_shared<PageDelivery>(DeliveryBackend{
+        [this](const std::string& label, std::string script, DeliveryBackend::Done done) {
+            evaluate_in(label, std::move(script), std::move(done));
+        },
+        [this](std::function<void()> job) { return post_to_main_thread(std::move(job)).has_value(); }});
     auto data_dir = platform::app_data_dir();
     std::string base = data_dir ? data_dir->string() : std::string();
     GObjectPtr<WebKitWebsiteDataManager> manager(
@@ -558,20 +558,26 @@ void GtkApp::drain_main_queue() {
     for (auto& job : jobs) job();
 }
 
-void GtkApp::evaluate_in(const std::string& label, std::string script) {
+void GtkApp::evaluate_in(const std::string& label, std::string script, DeliveryBackend::Done done) {
     auto it = windows_.find(label);
-    if (it == windows_.end()) return;
-    webkit_web_view_evaluate_javascript(it->second->view(), script.c_str(), gssize(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    if (it == windows_.end()) return done(std::nullopt);
+    auto* pending = new DeliveryBackend::Done(std::move(done));  // freed in the callback
+    webkit_web_view_evaluate_javascript(
+        it->second->view(), script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<DeliveryBackend::Done> done(static_cast<DeliveryBackend::Done*>(data));
+            GError* raw_error = nullptr;
+            GObjectPtr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &raw_error));
+            GErrorPtr error(raw_error);
+            (*done)(value ? std::nullopt
+                          : std::optional<std::string>(error ? error->message : "the script did not run"));
+        },
+        pending);
 }
 
+// Only the main window's page has the IPC script, so events go there.
 void GtkApp::emit(std::string_view event, const Json& payload) {
-    std::string script = event_script(event, payload);
-    (void)post_to_main_thread([this, script = std::move(script)] {
-        for (auto& [label, w] : windows_) {
-            if (w->has_ipc) evaluate_in(label, script);
-        }
-    });
+    delivery_->send_event(config_.main_window.label, event, payload);
 }
 
 Window* GtkApp::window(std::string_view label) {
@@ -677,7 +683,7 @@ void GtkApp::reveal_folder(const std::string& label, std::uint64_t id, const std
 void GtkApp::answer(const std::string& label, std::uint64_t id, bool ok, const Json& value,
                     const std::map<std::uint64_t, std::uint64_t>& counts) {
     if (id == 0) return;
-    evaluate_in(label, answer_script(id, ok, value, counts));
+    delivery_->send_answer(label, id, ok, value, counts);
 }
 
 void GtkApp::on_page_message(GtkPageWindow& window, std::string_view text) {
