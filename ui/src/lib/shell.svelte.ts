@@ -13,6 +13,7 @@ import type { RunState } from './run.svelte';
 import { queueMayLeave, type QueuedMessage, type ReportSubject, type Turn } from './chatrules';
 import { Updates } from './updates.svelte';
 import { HelperDialog } from './helper.svelte';
+import { isStatusInfo } from './statusinfo';
 
 export type Json = Record<string, unknown>;
 export type { Flagged, RunState };
@@ -203,11 +204,15 @@ export class Shell {
     try {
       s = await core.status();
     } catch {
+      s = undefined;
+    }
+    // An answer that is not the status record says as little as no answer.
+    if (!isStatusInfo(s)) {
       this.online = false;
       this.helper = 'none';
       return;
     }
-    this.#takeStatus(isObj(s) ? s : {});
+    this.#takeStatus(s);
   }
 
   /** A full status answer: everything the page keeps from it, and the first check once it first succeeds. */
@@ -238,7 +243,12 @@ export class Shell {
       if (err !== 'cancelled') this.helper = 'none';
       return;
     }
-    const st = isObj(s) ? s : {};
+    if (!isStatusInfo(s)) {
+      this.online = false;
+      this.helper = 'none';
+      return;
+    }
+    const st = s;
     // A service that started after the page: its first answer brings the flagged list and the first check.
     if (!this.#statusTaken) return this.#takeStatus(st);
     this.online = st.online === true;
