@@ -23,9 +23,9 @@ struct MatchContextFree {
 thread_local const pcre2_code* limit_hit_code = nullptr;
 
 // A match limit of zero. The JIT does not count steps the way the interpreter does, so such searches run
-// interpreted.
+// interpreted. A match context is only read by a search, so one serves every thread.
 pcre2_match_context* zero_limit_context() {
-  thread_local std::unique_ptr<pcre2_match_context, MatchContextFree> context([] {
+  static const std::unique_ptr<pcre2_match_context, MatchContextFree> context([] {
     pcre2_match_context* c = pcre2_match_context_create(nullptr);
     if (c) pcre2_set_match_limit(c, 0);
     return c;
