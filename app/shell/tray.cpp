@@ -147,6 +147,7 @@ core::Answer Tray::set_tray(const std::shared_ptr<desktop::AppHandle>& app, cons
     options.tooltip = tooltip;
     options.menu = std::move(menu);
     options.menu_on_left_click = false;
+    options.click_item_id = "open";
     options.on_menu = [this, weak](const std::string& id) {
         if (auto h = weak.lock()) on_tray_menu_event(*h, id);
     };

@@ -1,45 +1,22 @@
 // The tray on GTK 3 with GtkStatusIcon (an XEmbed tray icon): unlike an app indicator it reports left clicks
-// and shows a tooltip. GtkStatusIcon is deprecated in GTK 3 but still the only GTK tray with both.
+// and shows a tooltip. GtkStatusIcon is deprecated in GTK 3 but still the only GTK tray with both. On a desktop
+// whose tray shows only app indicators the icon would never appear, so the host builds an indicator there.
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <map>
 #include <memory>
 
+#include "desktop/tray/gtk_images.hpp"
+#include "desktop/tray/indicator_tray.hpp"
 #include "desktop/tray/tray.hpp"
 
 namespace tinkerly::desktop {
 namespace {
 
-struct GObjectUnref {
-    void operator()(gpointer object) const {
-        if (object) g_object_unref(object);
-    }
-};
-template <class T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GBytesUnref {
-    void operator()(GBytes* bytes) const {
-        if (bytes) g_bytes_unref(bytes);
-    }
-};
-
 constexpr const char* kItemIdKey = "tinkerly-item-id";
-
-std::expected<GObjectPtr<GdkPixbuf>, std::string> to_pixbuf(const RgbaImage& image) {
-    const std::size_t expected_size = std::size_t{image.width} * image.height * 4;
-    if (image.width == 0 || image.height == 0 || image.pixels.size() != expected_size) {
-        return std::unexpected(std::string("the tray image is malformed"));
-    }
-    std::unique_ptr<GBytes, GBytesUnref> bytes(g_bytes_new(image.pixels.data(), image.pixels.size()));
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                  static_cast<int>(image.width), static_cast<int>(image.height),
-                                                  static_cast<int>(image.width * 4));
-    if (!pixbuf) return std::unexpected(std::string("the tray image could not be converted"));
-    return GObjectPtr<GdkPixbuf>(pixbuf);
-}
 
 MouseButton button_of(guint button) {
     switch (button) {
@@ -147,6 +124,15 @@ private:
     GObjectPtr<GtkWidget> menu_;
 };
 
+// Whether a tray that embeds icons (XEmbed) runs on the default screen.
+bool xembed_tray_present() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display)) return false;
+    Display* x = GDK_DISPLAY_XDISPLAY(display);
+    const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(x));
+    return XGetSelectionOwner(x, XInternAtom(x, selection.c_str(), False)) != None;
+}
+
 class GtkTrayHost final : public TrayHost {
 public:
     TrayIcon* tray_by_id(std::string_view id) override {
@@ -155,15 +141,23 @@ public:
     }
 
     std::expected<TrayIcon*, std::string> build(TrayIconOptions options) override {
-        auto icon = std::make_unique<GtkTrayIcon>(options);
-        if (auto r = icon->init(options); !r) return std::unexpected(r.error());
-        TrayIcon* raw = icon.get();
-        icons_[options.id] = std::move(icon);
+        std::unique_ptr<TrayIcon> built;
+        if (choose_tray_kind(xembed_tray_present(), indicator_host_present()) == TrayKind::indicator) {
+            auto icon = build_indicator_icon(options);
+            if (!icon) return std::unexpected(icon.error());
+            built = std::move(*icon);
+        } else {
+            auto icon = std::make_unique<GtkTrayIcon>(options);
+            if (auto r = icon->init(options); !r) return std::unexpected(r.error());
+            built = std::move(icon);
+        }
+        TrayIcon* raw = built.get();
+        icons_[options.id] = std::move(built);
         return raw;
     }
 
 private:
-    std::map<std::string, std::unique_ptr<GtkTrayIcon>> icons_;
+    std::map<std::string, std::unique_ptr<TrayIcon>> icons_;
 };
 
 }  // namespace

@@ -42,6 +42,9 @@ struct TrayIconOptions {
     std::string tooltip;
     TrayMenu menu;
     bool menu_on_left_click = true;
+    // Where the tray opens the menu on a left click and reports no click (an app indicator), choosing this item
+    // stands for the click: on_icon gets a left-button release instead of on_menu getting the id.
+    std::string click_item_id;
     std::function<void(const std::string& item_id)> on_menu;
     std::function<void(const TrayIconEvent&)> on_icon;
 };
@@ -64,7 +67,16 @@ public:
     virtual std::expected<TrayIcon*, std::string> build(TrayIconOptions options) = 0;
 };
 
-// The GTK host (GtkStatusIcon); only in the full build. Main thread, after GTK is initialised.
+enum class TrayKind { status_icon, indicator };
+
+// A tray that embeds icons gets a status icon, which reports clicks; an app indicator only where the desktop's
+// tray shows nothing else. With neither, a status icon waits for a tray to appear.
+constexpr TrayKind choose_tray_kind(bool embedding_tray, bool indicator_host) {
+    return !embedding_tray && indicator_host ? TrayKind::indicator : TrayKind::status_icon;
+}
+
+// The GTK host (GtkStatusIcon, or an app indicator as choose_tray_kind says when an icon is built); only in the
+// full build. Main thread, after GTK is initialised.
 std::shared_ptr<TrayHost> make_gtk_tray_host();
 
 }  // namespace tinkerly::desktop

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""The real application under Xvfb with a system tray (tray_host.c) and the stand-in service:
-- a left click on the tray icon, while another page shows, brings the fix page with the first flagged tile
-  focused (Enter then starts that problem's repair); with the window hidden, the click shows it again;
+"""The real application under Xvfb on a session bus, with the stand-in service:
+- with a system tray that embeds icons (tray_host.c), a left click on the icon while another page shows brings
+  the fix page with the first flagged tile focused (Enter then starts that problem's repair); with the window
+  hidden, the click shows it again;
 - a tap of Esc much shorter than the take-back watch's 50 ms poll, during that repair, stops it: the app
-  refuses the next op with user_took_control and the service ends the run there.
+  refuses the next op with user_took_control and the service ends the run there;
+- with a tray that shows only app indicators (indicator_host.c), the icon shows there; the menu's first entry,
+  which such a tray opens on a left click, and a middle click do what the click does.
 """
 import json
 import os
@@ -13,7 +16,7 @@ import sys
 import threading
 import time
 
-app, service, tray_host, source_dir = sys.argv[1:5]
+app, service, tray_host, indicator_host, source_dir = sys.argv[1:6]
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_session import SIDEBAR_SETTINGS, AppSession, wait_for  # noqa: E402
 
@@ -29,8 +32,8 @@ def check(condition, what):
 
 
 class TrayHost:
-    def __init__(self):
-        self.proc = subprocess.Popen([tray_host], stdout=subprocess.PIPE, text=True)
+    def __init__(self, program):
+        self.proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.lines = queue.Queue()
         threading.Thread(target=self._read, daemon=True).start()
 
@@ -48,6 +51,10 @@ class TrayHost:
             if words and words[0] == kind:
                 return words
         return None
+
+    def send(self, command):
+        self.proc.stdin.write(command + "\n")
+        self.proc.stdin.flush()
 
     def stop(self):
         self.proc.kill()
@@ -88,7 +95,7 @@ script = {"fix": [{"when": {"category": "bluetooth"}, "steps": [
                 "summary": "Bluetooth is on again.", "root_cause": "bluetooth.off", "findings": [], "actions": [],
                 "needs_user": None, "steps_for_user": []}}]}]}
 
-host = TrayHost()
+host = TrayHost(tray_host)
 check(host.next("ready", 10) is not None, "the tray host owns the tray")
 session = AppSession(app, service, source_dir, script=script)
 try:
@@ -129,6 +136,37 @@ finally:
     errors = session.errors()
     session.remove()
 check("csp violation" not in errors and "ipc: refused" not in errors, "no CSP violation or refused IPC message")
+
+# A tray of app indicators only.
+host = TrayHost(indicator_host)
+check(host.next("ready", 10) is not None, "the indicator tray owns the watcher's name")
+session = AppSession(app, service, source_dir)
+try:
+    session.skip_tour()
+    check(host.next("registered", 20) is not None, "the application's icon registers as an indicator")
+    host.send("icon")
+    icon = host.next("icon", 10)
+    image = icon[1] if icon and len(icon) > 1 else ""
+    with open(image, "rb") if os.path.isfile(image) else open(os.devnull, "rb") as f:
+        check(f.read(8) == b"\x89PNG\r\n\x1a\n", "the indicator's image is a PNG file")
+    session.click(SIDEBAR_SETTINGS)
+    time.sleep(0.5)
+    host.send("menu 0")
+    time.sleep(1)
+    runs = len(fix_calls(session))
+    session.key("Return")
+    check(wait_for(lambda: len(fix_calls(session)) > runs, 10) is not None and
+          fix_calls(session)[-1].get("category") == "bluetooth",
+          "the menu's first entry brings the fix page with the first flagged tile focused")
+    check(session.close(), "closing the window hides it")
+    host.send("middle")
+    check(wait_for(session.visible, 10) is not None, "a middle click on the indicator shows the hidden window again")
+finally:
+    session.stop()
+    host.stop()
+    errors = session.errors()
+    session.remove()
+check("Gtk-CRITICAL" not in errors, "GTK reports no misuse")
 
 print("tray test:", "FAILED" if failures else "passed")
 sys.exit(1 if failures else 0)
