@@ -133,7 +133,7 @@ std::string event_entry(std::string_view event, const Json& payload) {
 }
 
 std::string batch_script(const std::vector<std::string>& entries) {
-    constexpr std::string_view head = "window.__TINKERLY_IPC__&&window.__TINKERLY_IPC__.__batch([";
+    constexpr std::string_view head = "window.__TINKERLY_IPC__.__batch([";
     std::size_t size = head.size() + 2;
     for (const auto& entry : entries) size += entry.size() + 1;
     std::string script;

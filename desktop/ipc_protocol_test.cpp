@@ -54,11 +54,11 @@ TEST(IpcProtocol, ScriptsCarryJsonSafely) {
     EXPECT_EQ(batch_script({answer_entry(3, false, Json("a\"b</script>"), {{2, 5}}),
                             channel_entry(2, 0, Json{{"step", "x"}}),
                             event_entry("service-event", Json{{"event", "flagged"}})}),
-              "window.__TINKERLY_IPC__&&window.__TINKERLY_IPC__.__batch(["
+              "window.__TINKERLY_IPC__.__batch(["
               "[1,3,false,\"a\\\"b</script>\",{\"2\":5}],"
               "[0,2,0,{\"step\":\"x\"}],"
               "[2,\"service-event\",{\"event\":\"flagged\"}]])");
-    EXPECT_EQ(batch_script({}), "window.__TINKERLY_IPC__&&window.__TINKERLY_IPC__.__batch([])");
+    EXPECT_EQ(batch_script({}), "window.__TINKERLY_IPC__.__batch([])");
     std::string boot = bootstrap_script("abc123");
     EXPECT_NE(boot.find("const TOKEN = \"abc123\";"), std::string::npos);
     EXPECT_EQ(boot.find("@TOKEN@"), std::string::npos);

@@ -59,45 +59,63 @@ void PageDelivery::flush() {
 
 void PageDelivery::evaluate_batch(const std::string& label, std::vector<Entry> entries) {
     std::weak_ptr<PageDelivery> weak = weak_from_this();
-    deliver(label, std::move(entries), [weak, label](std::vector<Entry> failed) {
+    deliver(label, std::move(entries), true, [weak, label](std::vector<Entry> failed) {
         if (auto self = weak.lock()) self->settled(label, failed);
     });
 }
 
 // Evaluates the entries as one script; when that fails, each half again, one after the other (so the page
 // still sees them in order), down to the entries that fail on their own. Nothing of a script that failed has
-// run (the page's side catches every entry's own exception), so no entry is seen twice.
-void PageDelivery::deliver(const std::string& label, std::vector<Entry> entries,
+// run (the page's side catches every entry's own exception), so no entry is seen twice. Before halving, an
+// empty batch tells whether the page can take anything at all: while it is gone or loading, every entry
+// would fail on its own, and halving would cost two scripts per entry for nothing.
+void PageDelivery::deliver(const std::string& label, std::vector<Entry> entries, bool whole,
                            std::function<void(std::vector<Entry> failed)> then) {
     std::vector<std::string> texts;
     texts.reserve(entries.size());
     for (const auto& entry : entries) texts.push_back(entry.text);
     std::weak_ptr<PageDelivery> weak = weak_from_this();
-    backend_.evaluate(
-        label, batch_script(texts),
-        [weak, label, entries = std::move(entries), then = std::move(then)](std::optional<std::string> failure) mutable {
-            auto self = weak.lock();
-            if (!self) return;
-            if (!failure) return then({});
-            if (entries.size() == 1) {
-                std::fprintf(stderr, "ipc: a script for window %s failed: %s\n", label.c_str(), failure->c_str());
-                return then(std::move(entries));
-            }
-            std::vector<Entry> second(std::make_move_iterator(entries.begin() + entries.size() / 2),
-                                      std::make_move_iterator(entries.end()));
-            entries.resize(entries.size() / 2);
-            self->deliver(label, std::move(entries),
-                          [weak, label, second = std::move(second), then = std::move(then)](std::vector<Entry> failed) mutable {
-                              auto self = weak.lock();
-                              if (!self) return;
-                              self->deliver(label, std::move(second),
-                                            [failed = std::move(failed), then = std::move(then)](std::vector<Entry> more) mutable {
-                                                failed.insert(failed.end(), std::make_move_iterator(more.begin()),
-                                                              std::make_move_iterator(more.end()));
-                                                then(std::move(failed));
-                                            });
-                          });
-        });
+    backend_.evaluate(label, batch_script(texts),
+                      [weak, label, whole, entries = std::move(entries),
+                       then = std::move(then)](std::optional<std::string> failure) mutable {
+                          auto self = weak.lock();
+                          if (!self) return;
+                          if (!failure) return then({});
+                          if (entries.size() == 1 || whole) {
+                              std::fprintf(stderr, "ipc: a script for window %s failed: %s\n", label.c_str(),
+                                           failure->c_str());
+                          }
+                          if (entries.size() == 1) return then(std::move(entries));
+                          if (!whole) return self->halve(label, std::move(entries), std::move(then));
+                          self->backend_.evaluate(
+                              label, batch_script({}),
+                              [weak, label, entries = std::move(entries),
+                               then = std::move(then)](std::optional<std::string> page_gone) mutable {
+                                  auto self = weak.lock();
+                                  if (!self) return;
+                                  if (page_gone) return then(std::move(entries));
+                                  self->halve(label, std::move(entries), std::move(then));
+                              });
+                      });
+}
+
+void PageDelivery::halve(const std::string& label, std::vector<Entry> entries,
+                         std::function<void(std::vector<Entry> failed)> then) {
+    std::vector<Entry> second(std::make_move_iterator(entries.begin() + entries.size() / 2),
+                              std::make_move_iterator(entries.end()));
+    entries.resize(entries.size() / 2);
+    std::weak_ptr<PageDelivery> weak = weak_from_this();
+    deliver(label, std::move(entries), false,
+            [weak, label, second = std::move(second), then = std::move(then)](std::vector<Entry> failed) mutable {
+                auto self = weak.lock();
+                if (!self) return;
+                self->deliver(label, std::move(second), false,
+                              [failed = std::move(failed), then = std::move(then)](std::vector<Entry> more) mutable {
+                                  failed.insert(failed.end(), std::make_move_iterator(more.begin()),
+                                                std::make_move_iterator(more.end()));
+                                  then(std::move(failed));
+                              });
+            });
 }
 
 // Main thread: the window's evaluation is over; `failed` are the entries that could not be delivered.

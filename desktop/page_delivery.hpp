@@ -61,8 +61,10 @@ private:
     void enqueue(const std::string& label, Entry entry);
     void flush();
     void evaluate_batch(const std::string& label, std::vector<Entry> entries);
-    void deliver(const std::string& label, std::vector<Entry> entries,
+    void deliver(const std::string& label, std::vector<Entry> entries, bool whole,
                  std::function<void(std::vector<Entry> failed)> then);
+    void halve(const std::string& label, std::vector<Entry> entries,
+               std::function<void(std::vector<Entry> failed)> then);
     void settled(const std::string& label, const std::vector<Entry>& failed);
 
     DeliveryBackend backend_;

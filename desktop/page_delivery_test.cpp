@@ -43,7 +43,7 @@ struct FakeView {
             running.pop_front();
             const bool fails = next.script.find("poison") != std::string::npos || next.label == dead;
             if (!fails) {
-                const std::string head = "window.__TINKERLY_IPC__&&window.__TINKERLY_IPC__.__batch(";
+                const std::string head = "window.__TINKERLY_IPC__.__batch(";
                 auto entries = Json::parse(next.script.substr(head.size(), next.script.size() - head.size() - 1));
                 for (auto& entry : entries) delivered.push_back(entry);
             }
@@ -63,7 +63,7 @@ TEST(PageDelivery, WhatArrivesInOneTurnIsOneScriptAndWaitsWhileOneRuns) {
     view.turn();
     ASSERT_EQ(view.scripts.size(), 1u);
     EXPECT_EQ(view.scripts[0],
-              "window.__TINKERLY_IPC__&&window.__TINKERLY_IPC__.__batch([[0,1,0,{\"step\":\"a\"}],"
+              "window.__TINKERLY_IPC__.__batch([[0,1,0,{\"step\":\"a\"}],"
               "[0,1,1,{\"step\":\"b\"}],[2,\"tray-open\",null],[1,7,true,\"done\",{\"1\":2}]])");
 
     // While the page is still at it, two more turns' worth collect and go together afterwards.
@@ -74,7 +74,7 @@ TEST(PageDelivery, WhatArrivesInOneTurnIsOneScriptAndWaitsWhileOneRuns) {
     EXPECT_EQ(view.scripts.size(), 1u);
     view.finish_all();
     ASSERT_EQ(view.scripts.size(), 2u);
-    EXPECT_EQ(view.scripts[1], "window.__TINKERLY_IPC__&&window.__TINKERLY_IPC__.__batch([[0,2,0,1],[0,2,1,2]])");
+    EXPECT_EQ(view.scripts[1], "window.__TINKERLY_IPC__.__batch([[0,2,0,1],[0,2,1,2]])");
 
     // Each window has its own evaluation.
     delivery->send_event("overlay", "x", 1);
@@ -117,14 +117,22 @@ TEST(PageDelivery, AnEntryThePageCannotTakeRejectsItsCallAndNothingElse) {
     EXPECT_EQ(view.delivered.back(), Json::parse(R"([0,4,0,"next"])"));
 }
 
-TEST(PageDelivery, ARejectionThatFailsTooIsTheEnd) {
+TEST(PageDelivery, APageThatTakesNothingCostsAFewScriptsAndNoLoop) {
     FakeView view;
     auto delivery = view.delivery();
     view.dead = "main";
     delivery->send_answer("main", 3, true, 1);
     view.turn();
     view.finish_all();
-    EXPECT_EQ(view.scripts.size(), 2u);
+    EXPECT_EQ(view.scripts.size(), 2u);  // the answer, then its rejection
+    EXPECT_TRUE(view.posted.empty());
+
+    // A large batch is not halved when not even an empty one runs.
+    view.scripts.clear();
+    for (std::uint64_t i = 0; i < 1000; ++i) delivery->send_channel("main", 10 + i % 3, 1 + i % 3, i / 3, i);
+    view.turn();
+    view.finish_all();
+    EXPECT_EQ(view.scripts.size(), 4u);  // the batch and the empty one, the three rejections and the empty one
     EXPECT_TRUE(view.delivered.empty());
     EXPECT_TRUE(view.posted.empty());
 }
