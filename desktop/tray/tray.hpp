@@ -1,6 +1,7 @@
 #pragma once
-// The tray seam: one notification-area icon with an image, a tooltip and a menu. The GTK backend lives in
-// gtk_tray.cpp; tests use fake_tray.hpp. Every method runs on the main thread, and so do the handlers.
+// The tray seam: one notification-area icon with an image, a tooltip and a menu. The GTK backends live in
+// gtk_tray.cpp and indicator_tray.cpp; tests use fake_tray.hpp. Every method runs on the main thread, and so do
+// the handlers.
 #include <cstdint>
 #include <expected>
 #include <functional>
