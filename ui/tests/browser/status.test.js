@@ -13,6 +13,7 @@ const open = (script = {}) =>
     answers: { ...BASE_ANSWERS, ...(script.answers ?? {}) }
   });
 const ready = (p) => settle(p, async () => (await p.names()).includes('history'), 'start-up');
+const bubble = async (p) => (await p.page.locator('[data-turn=assistant] .bubble p').last().innerText()).trim();
 const health = async (p) => ({
   dot: await p.page.locator('[data-health]').getAttribute('data-health'),
   text: (await p.page.locator('[data-health]').innerText()).replace(/\s+/g, ' ').trim()
@@ -33,6 +34,7 @@ test('a status answer that is not the status record shows the helper as not runn
     assert.deepEqual(await health(p), notRunning, name);
     // Nothing is known about the internet when the helper does not answer.
     assert.equal(await p.page.locator('#chat-desc').innerText(), "Tinkerly's helper isn't answering", name);
+    assert.match(await bubble(p), /^Tinkerly's helper isn't answering\. Restart the computer, then open Tinkerly again\./, name);
     assert.equal((await p.calls()).filter((c) => c.cmd === 'first_scan').length, 0, name);
     await p.page.close();
   }
@@ -43,5 +45,6 @@ test('a service that answers offline still says so in the chat', async () => {
   await ready(p);
   assert.equal((await health(p)).dot, 'ok');
   assert.equal(await p.page.locator('#chat-desc').innerText(), 'Needs the internet, and this computer is offline');
+  assert.match(await bubble(p), /^The assistant needs the internet, and this computer is offline\./);
   await p.page.close();
 });
