@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Start-up of Tinkerly beside the smallest GTK + WebKitGTK page that posts one message (bench/floor), in one
 Xvfb, runs interleaved: time from process start to the page's first message (Tinkerly: its first command
-call), and the time from the window's map to its first frame that is not black.
+call), and the time from the window's map to its first frame that is not black. The floor runs twice in each
+round: with the two drawing settings Tinkerly makes for itself (the like-for-like figure) and as it starts by
+itself.
 
     xvfb-run -a bench/startup/startup.py [BUILD_DIR] [RUNS] [APP]
 
@@ -79,7 +81,8 @@ for i in range(runs):
 
 
 def quartiles(values):
-    return statistics.quantiles(values, n=4)[::2] if len(values) > 1 else values * 2
+    values = [v for v in values if v is not None]
+    return statistics.quantiles(values, n=4, method="inclusive")[::2] if len(values) > 1 else values * 2
 
 
 def median(values):
@@ -87,14 +90,21 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+def spread(values):
+    low, high = quartiles(values) or [float("nan")] * 2
+    return f"{median(values):.3f} s ({low:.3f}-{high:.3f})"
+
+
 def ratio(floor_name):
     pairs = [a / f for f, a in zip(start[floor_name], start["tinkerly"]) if f and a]
     return f"ratio {median(pairs):.2f} (quartiles {' to '.join('%.2f' % q for q in quartiles(pairs))})"
 
 
-print(f"start to first message, median of {runs}: floor {median(start['floor']):.3f} s, "
-      f"Tinkerly {median(start['tinkerly']):.3f} s, {ratio('floor')}")
-print(f"  beside the floor with Tinkerly's drawing settings ({median(start['floor-cpu']):.3f} s): {ratio('floor-cpu')}")
+print(f"start to first message, median (quartiles) of {runs} interleaved runs, ratio of the pairs run one after "
+      f"the other; load average {os.getloadavg()[0]:.1f} at the end:")
+print(f"  floor with Tinkerly's drawing settings {spread(start['floor-cpu'])}, Tinkerly {spread(start['tinkerly'])}: "
+      f"{ratio('floor-cpu')}")
+print(f"  floor as it starts by itself (with OpenGL) {spread(start['floor'])}: {ratio('floor')}")
 for name in programs:
     print(f"  {name:9} runs: " + ", ".join("%.3f" % v for v in start[name] if v is not None))
 for name in programs:
