@@ -1,8 +1,8 @@
 // The tray as an app indicator (a StatusNotifierItem, libayatana-appindicator), for desktops whose tray shows
 // only those. Such a host opens the menu on a left click and tells the application nothing of the click
 // itself, so the menu item named as the click stands for it (and is also the middle-click target). The host
-// loads the image from a file: each image goes to a new file in a private folder, since hosts cache images by
-// name, and the previous one is removed.
+// loads the image from a file: each image goes to a new file in the user's runtime folder, since hosts cache
+// images by name, and the previous one is removed.
 #include "desktop/tray/indicator_tray.hpp"
 
 #include <gio/gio.h>
@@ -11,7 +11,6 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <system_error>
 
@@ -140,11 +139,16 @@ bool indicator_host_present() {
 }
 
 std::expected<std::unique_ptr<TrayIcon>, std::string> build_indicator_icon(const TrayIconOptions& options) {
-    std::string pattern = (std::filesystem::path(g_get_user_runtime_dir()) / "tinkerly-tray-XXXXXX").string();
-    if (!g_mkdtemp_full(pattern.data(), 0700)) {
+    // One folder per user: only one copy of the application runs, and the icon lives until the process ends,
+    // so what is found there was left by an earlier run.
+    const std::filesystem::path folder =
+        std::filesystem::path(g_get_user_runtime_dir()) / ("com.tinkerly.app.tray-" + options.id);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
         return std::unexpected(std::string("the tray image folder could not be made"));
     }
-    auto icon = std::make_unique<IndicatorTrayIcon>(options, pattern);
+    auto icon = std::make_unique<IndicatorTrayIcon>(options, folder);
     if (auto r = icon->init(options); !r) return std::unexpected(r.error());
     return icon;
 }
