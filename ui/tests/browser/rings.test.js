@@ -36,20 +36,19 @@ function ringFault() {
   const el = document.activeElement;
   if (!el || el === document.body) return 'nothing has the focus';
   const name = `${el.tagName.toLowerCase()} "${(el.textContent || el.getAttribute('aria-label') || '').trim().slice(0, 30)}"`;
-  const drawn = (e) => {
+  // How far the ring reaches out of the element's box, or null without one. A box shadow counts only on the
+  // element itself (a dialog's own shadow is no ring); the parent may draw the ring as an outline.
+  const drawn = (e, own) => {
     const cs = getComputedStyle(e);
     const width = parseFloat(cs.outlineWidth);
     const visible = (c) => !/rgba\(.*,\s*0\)$|transparent/.test(c);
     if (cs.outlineStyle !== 'none' && width > 0 && visible(cs.outlineColor)) return Math.max(0, parseFloat(cs.outlineOffset) + width);
-    if (cs.boxShadow !== 'none') return 0;
+    if (own && cs.boxShadow !== 'none') return 0;
     return null;
   };
   let owner = el;
-  let grow = drawn(el);
-  for (let up = el.parentElement, i = 0; grow === null && up && i < 3; up = up.parentElement, i++) {
-    grow = drawn(up);
-    owner = up;
-  }
+  let grow = drawn(el, true);
+  if (grow === null && el.parentElement) [owner, grow] = [el.parentElement, drawn(el.parentElement, false)];
   if (grow === null) return `${name}: no ring`;
   const around = (r) => ({ left: r.left - grow, top: r.top - grow, right: r.right + grow, bottom: r.bottom + grow });
   const ring = around(owner.getBoundingClientRect());
