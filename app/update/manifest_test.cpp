@@ -45,6 +45,11 @@ TEST(Manifest, UnreadableManifests) {
         {R"(["1.0.0"])", "it is not an object"},
         {"<html>", "syntax error while parsing value - invalid literal; last read: '<' at line 1 column 0"},
     };
+    const std::string deep = R"({"version":"1.0.0","url":"u","signature":"s","notes":)" + std::string(100000, '[') +
+                             std::string(100000, ']') + "}";
+    auto too_deep = parse_manifest(deep);
+    ASSERT_FALSE(too_deep);
+    EXPECT_EQ(too_deep.error(), "the update manifest is unreadable: nesting deeper than 256 levels at line 1 column 308");
     for (const auto& c : cases) {
         auto release = parse_manifest(c.body);
         ASSERT_FALSE(release) << c.body;
