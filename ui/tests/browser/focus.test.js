@@ -81,6 +81,32 @@ test('the start page chosen once the status answers does not take the describe b
   await p.page.close();
 });
 
+test('coming back to the window with a problem noticed meanwhile leaves the user typing in the chat where they are', async () => {
+  const p = await open({}, 'chat');
+  await settle(p, async () => (await p.names()).includes('history'), 'start-up');
+  await settle(p, async () => (await p.page.locator('#chat-field').count()) === 1, 'the chat');
+  await p.page.locator('#chat-field').click();
+  await p.page.keyboard.type('The sound ');
+  const statuses = (await p.names()).filter((n) => n === 'status').length;
+  await p.page.evaluate(() => {
+    const shown = (state) => {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => state });
+      document.dispatchEvent(new Event('visibilitychange'));
+    };
+    shown('hidden');
+    window.__emit('service-event', { event: 'flagged', category: 'audio', root_cause: 'audio.muted', title: 'The sound is off', summary: 'Muted.' });
+    shown('visible');
+  });
+  await settle(p, async () => (await p.names()).filter((n) => n === 'status').length > statuses, 'the light status');
+  await frames(p);
+  await p.page.keyboard.type('is gone');
+  assert.equal(await p.page.locator('[aria-current=page]').getAttribute('data-page'), 'chat');
+  assert.equal(await focused(p), 'chat-field');
+  assert.equal(await field(p, 'chat-field'), 'The sound is gone');
+  assert.deepEqual(await p.clean(), []);
+  await p.page.close();
+});
+
 test('the first check\'s next repair starts by itself without taking the user out of the chat', async () => {
   const firstScan = { status: 'healthy', run_id: 'fs1', findings: [
     { id: 'audio.muted', ok: false, summary: 'Sound is muted', evidence: { category: 'audio' } },
