@@ -160,11 +160,13 @@ struct SettingsFixture : ::testing::Test {
 
 TEST_F(SettingsFixture, BadFilesReadAsEmptyAndAreReplaced) {
     EXPECT_EQ(load_settings(app), Json::object());  // no file
-    for (const char* text : {"{\"tray_promote\": tru", "[1,2]", "\"text\"", "{} {}", "", "\xff\xfe{"}) {
+    const std::string deep = "{\"kept\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    for (const std::string& text : {std::string("{\"tray_promote\": tru"), std::string("[1,2]"), std::string("\"text\""),
+                                    std::string("{} {}"), std::string(), std::string("\xff\xfe{"), deep}) {
         seed(text);
-        EXPECT_EQ(load_settings(app), Json::object()) << text;
+        EXPECT_EQ(load_settings(app), Json::object()) << text.substr(0, 40);
         save_tray_choice(app, false, std::nullopt);
-        EXPECT_EQ(test::read_file(file), R"({"tray_entry":null,"tray_promote":false})") << text;
+        EXPECT_EQ(test::read_file(file), R"({"tray_entry":null,"tray_promote":false})") << text.substr(0, 40);
     }
     seed("  {\"tray_promote\": true}\n");
     EXPECT_EQ(load_settings(app), (Json{{"tray_promote", true}}));
