@@ -36,7 +36,8 @@ Json add_locale(Json params, const std::string& locale);
 // The request line: compact JSON, keys sorted at every depth, one LF.
 std::string request_line(unsigned id, std::string_view method, const Json& params);
 
-// Parses one reply line: the UTF-8 decoder's message or the JSON reader's message on failure.
+// Parses one reply line: the UTF-8 decoder's message or the JSON reader's message on failure (a line nested
+// deeper than kMaxJsonDepth is refused, since copying or writing it would recurse once per level).
 std::expected<Json, std::string> parse_reply_line(const std::string& line);
 
 // Opens a connection, retrying a busy pipe 40 times 50 ms apart.
