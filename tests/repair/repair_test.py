@@ -8,10 +8,10 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-from apptest import Service, check, finish, main_window, private_env, wait_for  # noqa: E402
+from apptest import (Service, check, close_tour, finish, main_window, page_shown, private_env,  # noqa: E402
+                     settled, wait_for)
 
 app, service, source_dir = sys.argv[1:4]
 shots = os.environ.get("TINKERLY_REPAIR_SHOTS")  # a folder to keep the screenshots in, for a person to look at
@@ -67,13 +67,10 @@ with tempfile.TemporaryDirectory() as tmp:
     try:
         window = wait_for(main_window, 30)
         check(window is not None, "main window is on the display")
-        time.sleep(3)  # the page's start-up calls
         # The welcome tour of a first start closes with Esc (no automation runs yet, so Esc takes nothing back).
-        subprocess.run(["xdotool", "windowfocus", "--sync", window])
-        subprocess.run(["xdotool", "key", "--window", window, "Escape"])
-        time.sleep(1)
+        check(close_tour(window, svc) is not None, "the tour closes")
         click(window, 90, 59)  # "Fix a problem"
-        time.sleep(1)
+        check(page_shown(window, (90, 59)) is not None, "the fix page shows")
         click(window, 526, 257)  # the Bluetooth tile, marked with the problem dot
         # From here on the mouse stays still: moving it would take back control from the automation.
 
@@ -94,9 +91,10 @@ with tempfile.TemporaryDirectory() as tmp:
             check(act.get("undo", {}).get("on") is False, "act answered its restore record")
         check(not violations, "the app's ui_result lines are well formed")
         check(bool(wait_for(lambda: not banner_shown(window), 15)), "the banner is gone once the repair is done")
-        time.sleep(1)
+        check(bool(wait_for(lambda: status_icon_colour(window, tmp) == "16A34A", 30)),
+              "the page shows the repair as fixed (green)")
+        settled(window)
         screenshot("repair-fixed")
-        check(status_icon_colour(window, tmp) == "16A34A", "the page shows the repair as fixed (green)")
 
         click(window, 947, 182)  # "Undo this change", beside the action
         undone = wait_for(lambda: len(ui_results(svc, "rollback")[1]) >= 2 or None, 30)
@@ -105,9 +103,9 @@ with tempfile.TemporaryDirectory() as tmp:
         if len(results) >= 2:
             check(results[0] == {"ok": True, "now": 'toggle "Bluetooth"'}, "undo switched Bluetooth back")
             check('toggle "Bluetooth" off' in results[1].get("outline", ""), "the simulated switch is off at the end")
-        time.sleep(2)
+        check(bool(wait_for(lambda: status_icon_colour(window, tmp) == "5C5C66", 30)),
+              "the page shows the change undone (grey)")
         screenshot("repair-undone")
-        check(status_icon_colour(window, tmp) == "5C5C66", "the page shows the change undone (grey)")
     finally:
         proc.terminate()
         proc.wait(10)

@@ -6,10 +6,9 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-from apptest import Service, check, finish, main_window, private_env, wait_for  # noqa: E402
+from apptest import Service, check, close_tour, finish, main_window, picture, private_env, settled, wait_for  # noqa: E402
 
 app, service, source_dir = sys.argv[1:4]
 shot_dir = sys.argv[4] if len(sys.argv) > 4 else None
@@ -36,29 +35,36 @@ with tempfile.TemporaryDirectory() as tmp:
         check(window is not None, "main window is on the display")
         if window:
             # The first launch opens the tour; Escape closes it and the chat becomes the start page.
-            xdotool("windowfocus", "--sync", window)
-            xdotool("key", "Escape")
-            time.sleep(1)
+            chat = close_tour(window, svc)
+            check(chat is not None, "the tour closes")
             geometry = dict(l.split("=") for l in xdotool("getwindowgeometry", "--shell", window).split())
             x, y, w, h = (int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
-            # The reply field runs along the bottom of the pane.
+            # The reply field runs along the bottom of the pane; it has the focus once its caret shows.
             xdotool("mousemove", str(x + w * 45 // 100), str(y + h - 36), "click", "1")
-            time.sleep(0.3)
+            field = (220, h - 48, w * 45 // 100 - 220, 24)
+
+            def caret():
+                now = picture(window)
+                return now is not None and now.changed_share(chat, field, step=1) > 0
+            check(chat is not None and wait_for(caret, 20) is not None, "a click in the reply field gives it the focus")
             xdotool("type", "--delay", "20", "My printer prints nothing")
+            histories = svc.methods().count("report")
             xdotool("key", "Return")
             runs = wait_for(lambda: calls("fix"), 15) or []
             check(len(runs) == 1 and runs[0].get("category") == "freeform" and runs[0].get("text") == "My printer prints nothing",
                   "the typed question reaches the service as one freeform run")
             conversation = runs[0].get("conversation_id") if runs else None
             check(isinstance(conversation, str) and len(conversation) == 36, "the run carries the chat's conversation id")
-            time.sleep(1.5)
+            # A run's end has the page ask for the history again; the answer shows with it.
+            check(wait_for(lambda: svc.methods().count("report") > histories, 15) is not None and settled(window) is not None,
+                  "the answer shows")
             screenshot("chat-app-answer.png")
             # From the reply field, Shift+Tab passes "Save report" and lands on the works chip of the answer.
             xdotool("key", "shift+Tab", "shift+Tab", "Return")
             done = wait_for(lambda: calls("telemetry"), 10) or []
             check(len(done) == 1 and done[0].get("action") == "done" and done[0].get("conversation_id") == conversation,
                   "the answer's works chip was on screen and tells the service in the same conversation")
-            time.sleep(0.5)
+            settled(window)
             screenshot("chat-app-works.png")
     finally:
         proc.terminate()

@@ -6,10 +6,9 @@ import os
 import shutil
 import subprocess
 import tempfile
-import time
 
 import xwin
-from apptest import Service, wait_for
+from apptest import Service, close_tour, page_shown, picture, settled, wait_for
 
 # Positions inside the 1040 x 720 main window, in English, light theme.
 SIDEBAR_FIX = (90, 59)
@@ -138,17 +137,34 @@ class AppSession:
         second = subprocess.run([self.app], env=self.env, capture_output=True, timeout=30)
         return second.returncode == 0 and wait_for(self.visible, 10) is not None
 
+    def picture(self):
+        return picture(self.window)
+
+    def settled(self):
+        """What the window shows once the page has finished drawing."""
+        shown = settled(self.window)
+        if shown is None:
+            raise RuntimeError("the window does not settle")
+        return shown
+
     def skip_tour(self):
         """The first start opens the tour; Escape closes it."""
-        self.wait_subscribed()
-        time.sleep(1)
-        self.key("Escape")
-        time.sleep(0.5)
+        if not self.wait_subscribed() or close_tour(self.window, self.service) is None:
+            raise RuntimeError("the tour did not close")
+
+    def wait_page(self, entry, seconds=30):
+        """Whether the page of the sidebar entry at `entry` shows, drawn, within `seconds` (light theme)."""
+        return page_shown(self.window, entry, seconds) is not None
+
+    def open_page(self, entry):
+        """Clicks the sidebar entry at `entry` and waits until its page shows (light theme)."""
+        self.click(entry)
+        if not self.wait_page(entry):
+            raise RuntimeError(f"the page of the sidebar entry at {entry} did not show")
 
     def skip_tour_and_open_fix(self):
         self.skip_tour()
-        self.click(SIDEBAR_FIX)
-        time.sleep(0.5)
+        self.open_page(SIDEBAR_FIX)
 
     def run_first_tile(self, runs_before):
         """Presses 1 on the fix page and waits until the service has had one more `fix` call and the page has

@@ -18,7 +18,7 @@ import time
 
 app, service, tray_host, indicator_host, source_dir = sys.argv[1:6]
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from app_session import SIDEBAR_SETTINGS, AppSession, wait_for  # noqa: E402
+from app_session import SIDEBAR_FIX, SIDEBAR_SETTINGS, AppSession, wait_for  # noqa: E402
 
 # The watch reads its reference 500 ms after the first acting op starts; a key tap before that is not counted.
 WATCH_START_S = 0.5
@@ -102,11 +102,11 @@ try:
     session.skip_tour()
     icon = host.next("docked", 20)
     check(icon is not None, "the application's icon docks in the tray")
-    session.click(SIDEBAR_SETTINGS)
-    time.sleep(0.5)
+    session.open_page(SIDEBAR_SETTINGS)
 
     click_icon(icon)
-    time.sleep(1)
+    # The fix page is drawn with the tile focused in the same update.
+    session.wait_page(SIDEBAR_FIX)
     runs = len(fix_calls(session))
     session.key("Return")
     check(wait_for(lambda: len(fix_calls(session)) > runs, 10) is not None and
@@ -115,6 +115,7 @@ try:
 
     opened = wait_for(lambda: len(ui_results(session, "bluetooth")) >= 1, 15)
     check(bool(opened) and ui_results(session, "bluetooth")[0].get("ok") is True, "the repair opens Bluetooth settings")
+    # The watch shows no sign of having read its reference: its start is waited out.
     time.sleep(WATCH_START_S + 0.5)
     # A tap of about 1 ms: xdotool waits half the delay between the press and the release.
     subprocess.run(["xdotool", "key", "--delay", "2", "Escape"])
@@ -122,9 +123,10 @@ try:
     results = ui_results(session, "bluetooth")
     check(bool(done) and results[1].get("error") == "user_took_control",
           "a short Esc tap takes control back: the next op is refused with user_took_control")
-    time.sleep(1)
+    # Once the service has ended the run, no op of it can follow.
+    stopped = wait_for(lambda: any(h.get("stopped") is True for h in service_state(session)["history"][:1]), 15)
+    check(bool(stopped), "the service ends the run as stopped")
     check(len(ui_results(session, "bluetooth")) == 2, "nothing is operated after the tap")
-    check(service_state(session)["history"][0].get("stopped") is True, "the service ends the run as stopped")
 
     check(session.close(), "closing the window hides it")
     click_icon(icon)
@@ -149,10 +151,9 @@ try:
     image = icon[1] if icon and len(icon) > 1 else ""
     with open(image, "rb") if os.path.isfile(image) else open(os.devnull, "rb") as f:
         check(f.read(8) == b"\x89PNG\r\n\x1a\n", "the indicator's image is a PNG file")
-    session.click(SIDEBAR_SETTINGS)
-    time.sleep(0.5)
+    session.open_page(SIDEBAR_SETTINGS)
     host.send("menu 0")
-    time.sleep(1)
+    session.wait_page(SIDEBAR_FIX)
     runs = len(fix_calls(session))
     session.key("Return")
     check(wait_for(lambda: len(fix_calls(session)) > runs, 10) is not None and

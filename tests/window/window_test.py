@@ -60,7 +60,6 @@ for theme, env in (("light", {}), ("dark", {"GTK_THEME": "Adwaita:dark"})):
     session = AppSession(app, service, source_dir, env=env)
     try:
         session.skip_tour()
-        time.sleep(0.5)
         shot = os.path.join(work, f"title-{theme}.png")
         session.screenshot(shot)
         background, _, _ = grey_stats(shot, "700x30+300+3")
@@ -77,8 +76,9 @@ for theme, env in (("light", {}), ("dark", {"GTK_THEME": "Adwaita:dark"})):
 session = AppSession(app, service, source_dir, script=run_script(20))
 try:
     session.skip_tour_and_open_fix()
-    check(session.run_first_tile(0), "a run from the fix page reaches its end")
-    time.sleep(1.5)
+    check(session.run_first_tile(0) and wait_for(session.footer_row, 30) is not None,
+          "a run from the fix page reaches its end and shows its result")
+    session.settled()
     before = os.path.join(work, "before-hide.png")
     session.screenshot(before)
 
@@ -89,15 +89,22 @@ try:
     session.push_event({"event": "watch_done", "result": {"status": "healthy", "summary": "All good again."}})
     check(wait_for(lambda: session.methods().count("report") > histories, 10) is not None,
           "a service event is handled while the window is hidden (the page asks for the history again)")
+    # Nothing tells when a wrong show would have happened: a while without one is the check.
     time.sleep(2)
     check(not session.visible(), "the window stays hidden meanwhile")
 
     check(session.show_again(), "a second start shows the window again")
-    time.sleep(1.5)
     after = os.path.join(work, "after-show.png")
-    session.screenshot(after)
     pane = "800x680+220+40"
     sidebar = "200x120+0+600"
+
+    def pane_as_before():
+        session.screenshot(after)
+        return differing_pixels(before, after, pane) == 0
+    # Drawn again once the pane is as it was; what the checks read is what it settles on.
+    wait_for(pane_as_before, 30)
+    session.settled()
+    session.screenshot(after)
     check(differing_pixels(before, after, pane) == 0, "the page shows the run's result as it was")
     check(differing_pixels(before, after, sidebar) > 0, "the problem flagged while hidden shows in the sidebar")
     check(session.proc.poll() is None, "the application keeps running")
