@@ -40,7 +40,25 @@ void set_for_this_process(const std::string& name, const std::string& value);
 // The names set_for_this_process added, which a child started by other means must drop as well.
 std::vector<std::string> names_set_for_this_process();
 
-// "<strerror> (os error N)", the form every OS failure text of ours takes.
+// "<system message> (os error N)", the form every OS failure text of ours takes: N is errno on Linux and a
+// GetLastError code on Windows.
 std::string os_error_text(int error_number);
+
+// The environment a child gets: this process's, less the names set_for_this_process added, with `changes`
+// applied; sorted by name.
+EnvironmentChanges merged_environment(const EnvironmentChanges& changes);
+
+// One argument quoted so that the C runtime's command-line parser gives it back unchanged, and a whole
+// command line of them (the program first).
+std::string quote_windows_argument(std::string_view argument);
+std::string windows_command_line(const std::filesystem::path& program, const std::vector<std::string>& args);
+
+// This program's own file, with links resolved.
+std::expected<std::filesystem::path, std::string> current_executable();
+
+// The one conversion between paths and the UTF-8 text the rest of the program speaks. A path's own
+// string() is in the ANSI code page on Windows, so text never goes through it.
+std::string to_utf8(const std::filesystem::path& path);
+std::filesystem::path path_from_utf8(std::string_view text);
 
 }  // namespace tinkerly::platform

@@ -1,31 +1,21 @@
+// Child processes on Linux: posix_spawn, waitpid and environ.
 #include "platform/process/process.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
+#include "platform/process/process_os.hpp"
+
 extern char** environ;
 
 namespace tinkerly::platform {
 namespace {
-
-// Written only before other threads run, read afterwards.
-std::vector<std::string>& own_names() {
-    static std::vector<std::string> names;
-    return names;
-}
-
-bool added_for_this_process(std::string_view name) {
-    const auto& names = own_names();
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
 
 class FileDescriptor {
 public:
@@ -55,21 +45,13 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
-// The environment of this process with the changes applied, as owned strings plus a pointer table.
+// The merged environment as owned strings plus a pointer table.
 struct Environment {
     std::vector<std::string> entries;
     std::vector<char*> pointers;
 
     explicit Environment(const EnvironmentChanges& changes) {
-        std::map<std::string, std::string> values;
-        for (char** e = environ; e && *e; ++e) {
-            std::string_view entry(*e);
-            auto eq = entry.find('=');
-            if (eq == std::string_view::npos || added_for_this_process(entry.substr(0, eq))) continue;
-            values[std::string(entry.substr(0, eq))] = std::string(entry.substr(eq + 1));
-        }
-        for (const auto& [key, value] : changes) values[key] = value;
-        for (const auto& [key, value] : values) entries.push_back(key + "=" + value);
+        for (const auto& [key, value] : merged_environment(changes)) entries.push_back(key + "=" + value);
         for (auto& s : entries) pointers.push_back(s.data());
         pointers.push_back(nullptr);
     }
@@ -96,21 +78,34 @@ int wait_for(pid_t pid) {
 
 }  // namespace
 
-void set_for_this_process(const std::string& name, const std::string& value) {
-    if (std::getenv(name.c_str()) != nullptr) return;
-    if (::setenv(name.c_str(), value.c_str(), 0) == 0) own_names().push_back(name);
+namespace os {
+
+std::vector<std::pair<std::string, std::string>> current_environment() {
+    std::vector<std::pair<std::string, std::string>> values;
+    for (char** e = environ; e && *e; ++e) {
+        std::string_view entry(*e);
+        auto eq = entry.find('=');
+        if (eq == std::string_view::npos) continue;
+        values.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+    }
+    return values;
 }
 
-std::vector<std::string> names_set_for_this_process() { return own_names(); }
+bool set_environment_variable(const std::string& name, const std::string& value) {
+    return ::setenv(name.c_str(), value.c_str(), 0) == 0;
+}
+
+}  // namespace os
+
+std::expected<std::filesystem::path, std::string> current_executable() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::unexpected(os_error_text(error.value()));
+    return path;
+}
 
 std::string os_error_text(int error_number) {
     return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
-}
-
-std::filesystem::path windows_tool_path(std::string_view tool) {
-    const char* root = std::getenv("SystemRoot");
-    std::string base = (root && *root) ? root : "C:\\Windows";
-    return std::filesystem::path(base) / "System32" / std::string(tool);
 }
 
 std::expected<CapturedOutput, std::string> run_and_capture(const std::filesystem::path& program,

@@ -1,0 +1,189 @@
+// Child processes on Windows: CreateProcessW with a UTF-16 command line and environment block, standard
+// output through an anonymous pipe. Only system calls and conversions live here; the environment rules and
+// the quoting are in process.cpp.
+#include "platform/process/process.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <thread>
+
+#include "platform/process/process_os.hpp"
+
+namespace tinkerly::platform {
+namespace {
+
+class Handle {
+public:
+    explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
+    ~Handle() { reset(); }
+    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+    void reset() {
+        if (h_) ::CloseHandle(h_);
+        h_ = nullptr;
+    }
+
+private:
+    HANDLE h_;
+};
+
+std::wstring wide(std::string_view text) {
+    if (text.empty()) return {};
+    int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+std::string narrow(std::wstring_view text) {
+    if (text.empty()) return {};
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                  nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+// "NAME=value\0...\0\0", sorted without regard to case as CreateProcessW expects.
+std::wstring environment_block(const EnvironmentChanges& changes) {
+    std::vector<std::wstring> entries;
+    for (const auto& [name, value] : merged_environment(changes)) entries.push_back(wide(name) + L"=" + wide(value));
+    std::sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
+        return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
+    });
+    std::wstring block;
+    for (const auto& e : entries) {
+        block += e;
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
+}
+
+Handle open_null(DWORD access) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    return Handle(::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                                nullptr));
+}
+
+struct Started {
+    Handle process;
+};
+
+std::expected<Started, std::string> start(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                          const EnvironmentChanges& env, HANDLE output) {
+    std::wstring command_line = wide(windows_command_line(program, args));
+    std::wstring block = environment_block(env);
+    Handle null_in = open_null(GENERIC_READ);
+    Handle null_out = open_null(GENERIC_WRITE);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = null_in.get();
+    startup.hStdOutput = output ? output : null_out.get();
+    startup.hStdError = null_out.get();
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                          CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &info))
+        return std::unexpected(os_error_text(static_cast<int>(::GetLastError())));
+    ::CloseHandle(info.hThread);
+    return Started{Handle(info.hProcess)};
+}
+
+}  // namespace
+
+namespace os {
+
+std::vector<std::pair<std::string, std::string>> current_environment() {
+    std::vector<std::pair<std::string, std::string>> values;
+    wchar_t* block = ::GetEnvironmentStringsW();
+    if (!block) return values;
+    for (const wchar_t* e = block; *e; e += std::wcslen(e) + 1) {
+        std::wstring_view entry(e);
+        // Names that start with '=' are the drive's current folders, not variables.
+        auto eq = entry.find(L'=', 1);
+        if (entry.starts_with(L'=') || eq == std::wstring_view::npos) continue;
+        values.emplace_back(narrow(entry.substr(0, eq)), narrow(entry.substr(eq + 1)));
+    }
+    ::FreeEnvironmentStringsW(block);
+    return values;
+}
+
+bool set_environment_variable(const std::string& name, const std::string& value) {
+    // Both the C runtime's copy (getenv) and the process's own block (children, GetEnvironmentStringsW).
+    return ::_putenv_s(name.c_str(), value.c_str()) == 0 &&
+           ::SetEnvironmentVariableW(wide(name).c_str(), wide(value).c_str()) != 0;
+}
+
+}  // namespace os
+
+std::string os_error_text(int error_number) {
+    wchar_t* buffer = nullptr;
+    DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                   FORMAT_MESSAGE_IGNORE_INSERTS,
+                               nullptr, static_cast<DWORD>(error_number), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
+                               reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string message = n ? narrow(std::wstring_view(buffer, n)) : "Unknown error";
+    if (buffer) ::LocalFree(buffer);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+        message.pop_back();
+    return message + " (os error " + std::to_string(error_number) + ")";
+}
+
+std::expected<std::filesystem::path, std::string> current_executable() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return std::unexpected(os_error_text(static_cast<int>(::GetLastError())));
+        if (n < path.size()) {
+            path.resize(n);
+            return std::filesystem::path(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::expected<CapturedOutput, std::string> run_and_capture(const std::filesystem::path& program,
+                                                           const std::vector<std::string>& args,
+                                                           const EnvironmentChanges& env,
+                                                           std::size_t max_output) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE read_raw = nullptr;
+    HANDLE write_raw = nullptr;
+    if (!::CreatePipe(&read_raw, &write_raw, &inherit, 0))
+        return std::unexpected(os_error_text(static_cast<int>(::GetLastError())));
+    Handle read_end(read_raw);
+    Handle write_end(write_raw);
+    // Only the child's end is inherited.
+    ::SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
+
+    auto started = start(program, args, env, write_end.get());
+    write_end.reset();
+    if (!started) return std::unexpected(started.error());
+
+    CapturedOutput out;
+    char buffer[8192];
+    DWORD n = 0;
+    while (::ReadFile(read_end.get(), buffer, sizeof buffer, &n, nullptr) && n > 0) {
+        std::size_t room = max_output - std::min(max_output, out.standard_output.size());
+        out.standard_output.append(buffer, std::min<std::size_t>(room, n));
+    }
+    ::WaitForSingleObject(started->process.get(), INFINITE);
+    DWORD code = 0;
+    if (::GetExitCodeProcess(started->process.get(), &code)) out.exit_code = static_cast<int>(code);
+    return out;
+}
+
+std::expected<void, std::string> spawn_detached(const std::filesystem::path& program,
+                                                const std::vector<std::string>& args,
+                                                const EnvironmentChanges& env) {
+    auto started = start(program, args, env, nullptr);
+    if (!started) return std::unexpected(started.error());
+    return {};
+}
+
+}  // namespace tinkerly::platform
