@@ -34,7 +34,7 @@ asio::awaitable<std::expected<std::optional<std::string>, std::string>> LineRead
                                                          use_tuple);
         start_ = 0;
         end_ = n;
-        if (ec == asio::error::eof || ec == asio::error::connection_reset || (!ec && n == 0)) {
+        if (platform::pipe::ends_stream(ec) || (!ec && n == 0)) {
             // A peer that drops the connection has ended the stream, as on a broken pipe.
             eof_ = true;
         } else if (ec) {

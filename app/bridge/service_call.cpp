@@ -14,7 +14,7 @@ namespace {
 
 std::mutex env_mutex;
 ServiceEnv& env_slot() {
-    static ServiceEnv env{platform::pipe::unix_connector(), steady_clock()};
+    static ServiceEnv env{platform::pipe::service_connector(), steady_clock()};
     return env;
 }
 
@@ -86,9 +86,7 @@ asio::awaitable<CallOutcome> call_on_strand(std::string method, Json params, des
     if (!written) co_return std::unexpected(written.error());
 
     auto outcome = co_await (read_replies(*stream, channel) || cancel_signal().wait());
-    asio::error_code ignored;
-    stream->shutdown(platform::pipe::Stream::shutdown_both, ignored);
-    stream->close(ignored);
+    platform::pipe::end_stream(*stream);
     if (outcome.index() == 1) co_return failure("cancelled");
     co_return std::get<0>(std::move(outcome));
 }
@@ -102,7 +100,7 @@ ServiceEnv service_env() {
 
 void set_service_env(ServiceEnv env) {
     std::lock_guard lock(env_mutex);
-    if (!env.connector) env.connector = platform::pipe::unix_connector();
+    if (!env.connector) env.connector = platform::pipe::service_connector();
     if (!env.clock) env.clock = steady_clock();
     env_slot() = std::move(env);
 }

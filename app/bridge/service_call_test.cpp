@@ -84,7 +84,7 @@ struct BusyPipe : platform::pipe::Connector, bridge::Clock {
     std::expected<platform::pipe::Stream, platform::pipe::PipeError> connect(const asio::any_io_executor& executor) override {
         const bool busy = busy_for < 0 || attempts++ < busy_for;
         log.push_back("connect");
-        if (busy) return std::unexpected(platform::pipe::pipe_error(EAGAIN));
+        if (busy) return std::unexpected(platform::pipe::pipe_error(platform::pipe::busy_code()));
         if (then != 0) return std::unexpected(platform::pipe::pipe_error(then));
         return platform::pipe::Stream(executor);
     }
@@ -109,12 +109,13 @@ TEST(ConnectService, BusyPipeIsTriedFortyOneTimesFiftyMillisecondsApart) {
         int tries;
         std::string error;  // empty: connected
     };
+    const int not_running = platform::pipe::not_running_code();
     const std::vector<Case> cases = {
-        {"always busy", -1, 0, 41, platform::pipe::pipe_error(EAGAIN).text},
+        {"always busy", -1, 0, 41, platform::pipe::pipe_error(platform::pipe::busy_code()).text},
         {"busy three times", 3, 0, 4, ""},
         {"free at the last attempt", 40, 0, 41, ""},
-        {"not running is not retried", 0, ENOENT, 1, platform::pipe::pipe_error(ENOENT).text},
-        {"busy, then not running", 2, ENOENT, 3, platform::pipe::pipe_error(ENOENT).text},
+        {"not running is not retried", 0, not_running, 1, platform::pipe::pipe_error(not_running).text},
+        {"busy, then not running", 2, not_running, 3, platform::pipe::pipe_error(not_running).text},
     };
     for (const auto& c : cases) {
         auto pipe = std::make_shared<BusyPipe>(c.busy_for, c.then);
@@ -139,8 +140,11 @@ struct ReadAll {
 
 ReadAll read_all(const std::string& bytes) {
     asio::io_context io;
-    platform::pipe::Stream ours(io), theirs(io);
-    asio::local::connect_pair(ours, theirs);
+    auto pair = platform::pipe::connected_pair(io.get_executor());
+    EXPECT_TRUE(pair.has_value()) << (pair ? "" : pair.error().text);
+    if (!pair) return {};
+    auto& ours = pair->first;
+    auto& theirs = pair->second;
     ReadAll out;
     // The writer runs alongside, since more bytes than the socket buffers hold may be sent.
     asio::co_spawn(io, [&]() -> asio::awaitable<void> {

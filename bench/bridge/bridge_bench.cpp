@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     std::filesystem::path dir = mkdtemp(tmpl);
     standin::Service service(dir / "tinkerly.sock");
     if (!service.start()) return 1;
-    bridge::set_service_env({platform::pipe::unix_connector(dir / "tinkerly.sock"), nullptr});
+    bridge::set_service_env({platform::pipe::service_connector((dir / "tinkerly.sock").string()), nullptr});
     desktop::Runtime runtime(4, 4);
 
     // Round trip of one status call.

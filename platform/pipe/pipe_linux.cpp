@@ -1,3 +1,4 @@
+// The service pipe on Linux: a Unix stream socket, its peer checked with SO_PEERCRED.
 #include "platform/pipe/pipe.hpp"
 
 #include <cerrno>
@@ -12,37 +13,46 @@
 
 namespace tinkerly::platform::pipe {
 
-bool PipeError::busy() const { return code == EAGAIN; }
+int busy_code() { return EAGAIN; }
+int not_running_code() { return ENOENT; }
 
-PipeError pipe_error(int code) { return PipeError{code, os_error_text(code)}; }
-
-std::expected<std::filesystem::path, PipeError> socket_path() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime) return std::filesystem::path(runtime) / "tinkerly.sock";
-    std::filesystem::path dir = "/tmp/tinkerly-" + std::to_string(::getuid());
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(pipe_error(errno));
-    return dir / "tinkerly.sock";
+bool ends_stream(const asio::error_code& error) {
+    return error == asio::error::eof || error == asio::error::connection_reset;
 }
 
-bool peer_allowed(unsigned peer_uid, unsigned own_uid) { return peer_uid == own_uid || peer_uid == 0; }
+void end_stream(Stream& stream) {
+    asio::error_code ignored;
+    stream.shutdown(Stream::shutdown_both, ignored);
+    stream.close(ignored);
+}
+
+PeerIdentity system_identity() { return {"0"}; }
+
+std::expected<std::string, PipeError> service_address() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) return (std::filesystem::path(runtime) / "tinkerly.sock").string();
+    std::filesystem::path dir = "/tmp/tinkerly-" + std::to_string(::getuid());
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(pipe_error(errno));
+    return (dir / "tinkerly.sock").string();
+}
 
 namespace {
 
 class UnixConnector : public Connector {
 public:
-    explicit UnixConnector(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit UnixConnector(std::string path) : path_(std::move(path)) {}
 
     std::expected<Stream, PipeError> connect(const asio::any_io_executor& executor) override {
-        std::filesystem::path path = path_;
+        std::string path = path_;
         if (path.empty()) {
-            auto p = socket_path();
+            auto p = service_address();
             if (!p) return std::unexpected(p.error());
             path = *p;
         }
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
-        if (path.native().size() >= sizeof(addr.sun_path)) return std::unexpected(pipe_error(ENAMETOOLONG));
-        std::memcpy(addr.sun_path, path.c_str(), path.native().size());
+        if (path.size() >= sizeof(addr.sun_path)) return std::unexpected(pipe_error(ENAMETOOLONG));
+        std::memcpy(addr.sun_path, path.c_str(), path.size());
 
         // The asio socket owns the descriptor from the start, so every early return closes it.
         Stream stream(executor);
@@ -62,18 +72,27 @@ public:
         ucred cred{};
         socklen_t len = sizeof(cred);
         if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return std::unexpected(pipe_error(errno));
-        if (!peer_allowed(cred.uid, ::getuid())) return std::unexpected(pipe_error(EACCES));
+        if (!peer_allowed({std::to_string(cred.uid)}, {std::to_string(::getuid())}))
+            return std::unexpected(pipe_error(EACCES));
         return stream;
     }
 
 private:
-    std::filesystem::path path_;
+    std::string path_;
 };
 
 }  // namespace
 
-std::shared_ptr<Connector> unix_connector(std::filesystem::path path) {
-    return std::make_shared<UnixConnector>(std::move(path));
+std::shared_ptr<Connector> service_connector(std::string address) {
+    return std::make_shared<UnixConnector>(std::move(address));
+}
+
+std::expected<std::pair<Stream, Stream>, PipeError> connected_pair(const asio::any_io_executor& executor) {
+    Stream a(executor), b(executor);
+    asio::error_code ec;
+    asio::local::connect_pair(a, b, ec);
+    if (ec) return std::unexpected(pipe_error(ec.value()));
+    return std::pair<Stream, Stream>(std::move(a), std::move(b));
 }
 
 }  // namespace tinkerly::platform::pipe

@@ -34,7 +34,7 @@ protected:
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
         service = std::make_unique<standin::Service>(dir / "tinkerly.sock");
         ASSERT_TRUE(service->start());
-        bridge::set_service_env({platform::pipe::unix_connector(), clock});
+        bridge::set_service_env({platform::pipe::service_connector(), clock});
         bridge::install_a11y_port(a11y);
         bridge::set_ui_locale("");
         bridge::locale_changed().take_permit();
@@ -349,7 +349,7 @@ TEST_F(Bridge, AttentionRulesAfterRun) {
     // The attention task stops at its first wait (virtual time that never advances), so each case's window
     // requests are complete and nothing of an earlier case arrives late.
     auto held = std::make_shared<ManualClock>();
-    bridge::set_service_env({platform::pipe::unix_connector(), held});
+    bridge::set_service_env({platform::pipe::service_connector(), held});
     auto clear_calls = [&] {
         std::lock_guard lock(app->main.mutex);
         app->main.calls.clear();
@@ -403,7 +403,7 @@ TEST_F(Bridge, AttentionRulesAfterRun) {
 TEST_F(Bridge, ExitForgetsEveryRecordedConversation) {
     // Virtual time that never passes: a slow service (each answer takes real time) is never cut off.
     auto held = std::make_shared<ManualClock>();
-    bridge::set_service_env({platform::pipe::unix_connector(), held});
+    bridge::set_service_env({platform::pipe::service_connector(), held});
     service->script("forget", {{{"sleep_ms", 30}}, {{"result", nullptr}}});
     for (const char* id : {"c", "a", "b"}) bridge::record_conversation(id);
     bridge::on_run_event(*app, desktop::RunEventKind::exit_requested);
@@ -418,7 +418,7 @@ TEST_F(Bridge, ExitForgetsEveryRecordedConversation) {
 
 TEST_F(Bridge, ExitForgettingSendsEveryCallAndIsBoundedWhenTheServiceHangs) {
     auto held = std::make_shared<ManualClock>();
-    bridge::set_service_env({platform::pipe::unix_connector(), held});
+    bridge::set_service_env({platform::pipe::service_connector(), held});
     service->script("forget", {{{"hang", true}}});
     const std::vector<std::string> ids = {"a", "b", "c", "d", "e"};
     for (const auto& id : ids) bridge::record_conversation(id);
@@ -556,7 +556,7 @@ TEST(PeerCheck, SocketServedByAnotherUserIsRefused) {
     char buf[1];
     ASSERT_EQ(::read(ready[0], buf, 1), 1);
     asio::io_context io;
-    auto stream = platform::pipe::unix_connector(path)->connect(io.get_executor());
+    auto stream = platform::pipe::service_connector(path.string())->connect(io.get_executor());
     ASSERT_FALSE(stream);
     EXPECT_EQ(stream.error().code, EACCES);
     EXPECT_EQ(stream.error().text, "Permission denied (os error 13)");

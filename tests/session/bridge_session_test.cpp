@@ -45,7 +45,7 @@ TEST(BridgeSession, FixCallGetsRealOpRepliesAndRunEndsTheSession) {
   setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
   standin::Service service(dir / "tinkerly.sock");
   ASSERT_TRUE(service.start());
-  bridge::set_service_env({platform::pipe::unix_connector(), std::make_shared<NoWaitClock>()});
+  bridge::set_service_env({platform::pipe::service_connector(), std::make_shared<NoWaitClock>()});
   bridge::set_ui_locale("");
 
   desktop::Runtime runtime(2, 4);
