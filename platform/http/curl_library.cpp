@@ -1,10 +1,11 @@
 #include "platform/http/curl_library.hpp"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdarg>
 #include <memory>
+
+#include "platform/http/shared_library.hpp"
 
 // The missing-library test builds this file with a name that does not exist.
 #ifndef TINKERLY_CURL_LIBRARY_FILE
@@ -33,24 +34,23 @@ struct CurlFunctions {
 };
 
 struct LibraryClose {
-    void operator()(void* library) const { ::dlclose(library); }
+    void operator()(SharedLibrary* library) const { close_shared_library(library); }
 };
 
 std::string loader_error() {
-    const char* text = ::dlerror();
-    return std::string(kCurlMissing) + ": " + (text != nullptr ? text : "unknown reason");
+    return std::string(kCurlMissing) + ": " + shared_library_error();
 }
 
 template <typename Function>
-bool resolve(void* library, const char* name, Function& into) {
-    into = reinterpret_cast<Function>(::dlsym(library, name));
+bool resolve(SharedLibrary* library, const char* name, Function& into) {
+    into = reinterpret_cast<Function>(shared_library_symbol(library, name));
     return into != nullptr;
 }
 
 std::expected<CurlFunctions, std::string> open_curl() {
-    std::unique_ptr<void, LibraryClose> library(::dlopen(TINKERLY_CURL_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL));
+    std::unique_ptr<SharedLibrary, LibraryClose> library(open_shared_library(TINKERLY_CURL_LIBRARY_FILE));
     if (!library) return std::unexpected(loader_error());
-    void* l = library.get();
+    SharedLibrary* l = library.get();
     CurlFunctions f;
     bool complete = resolve(l, "curl_global_init", f.global_init) && resolve(l, "curl_easy_init", f.easy_init) &&
                     resolve(l, "curl_easy_cleanup", f.easy_cleanup) &&
@@ -97,7 +97,10 @@ using tinkerly::platform::kCurlMissing;
 // --export-dynamic) and libcurl calls its own public functions through the dynamic linker, which would
 // otherwise bind those calls to these. The names are in parentheses because curl.h also defines some of them
 // as function-like macros.
+// (A Windows executable exports nothing, so the build defines it empty there.)
+#ifndef NOT_EXPORTED
 #define NOT_EXPORTED __attribute__((visibility("hidden")))
+#endif
 
 extern "C" {
 
