@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace tinkerly::a11y {
 namespace {
@@ -33,16 +36,57 @@ pcre2_match_context* zero_limit_context() {
   return context.get();
 }
 
-// Scratch space for one search; per thread, so built patterns are shared read-only.
-pcre2_match_data* thread_match_data() {
-  thread_local std::unique_ptr<pcre2_match_data, MatchDataFree> data(pcre2_match_data_create(32, nullptr));
-  return data.get();
+using MatchDataPtr = std::unique_ptr<pcre2_match_data, MatchDataFree>;
+
+// Scratch space for searches, lent out one block per search so built patterns are shared read-only. A pool
+// rather than one block per thread: a thread_local with a destructor crashes at thread exit under the
+// Windows threads of our tool chain. Never destroyed, as detached workers may search until the process ends.
+class MatchDataPool {
+ public:
+  MatchDataPtr take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        MatchDataPtr data = std::move(free_.back());
+        free_.pop_back();
+        return data;
+      }
+    }
+    MatchDataPtr data(pcre2_match_data_create(32, nullptr));
+    if (data == nullptr) std::abort();
+    return data;
+  }
+  void give(MatchDataPtr data) {
+    std::lock_guard lock(mutex_);
+    if (free_.size() < kKept) free_.push_back(std::move(data));
+  }
+
+ private:
+  static constexpr std::size_t kKept = 64;
+  std::mutex mutex_;
+  std::vector<MatchDataPtr> free_;
+};
+
+MatchDataPool& match_data_pool() {
+  static auto* pool = new MatchDataPool;
+  return *pool;
 }
 
+// One block of the pool for the length of a search and the reading of its results.
+class MatchData {
+ public:
+  MatchData() : data_(match_data_pool().take()) {}
+  ~MatchData() { match_data_pool().give(std::move(data_)); }
+  MatchData(const MatchData&) = delete;
+  MatchData& operator=(const MatchData&) = delete;
+  pcre2_match_data* get() const { return data_.get(); }
+
+ private:
+  MatchDataPtr data_;
+};
+
 // Runs one search from `offset`; answers the PCRE2 result code (< 0: no match).
-int search(const pcre2_code* code, std::string_view subject, std::size_t offset) {
-  auto* data = thread_match_data();
-  if (data == nullptr) std::abort();
+int search(const pcre2_code* code, std::string_view subject, std::size_t offset, pcre2_match_data* data) {
   if (code == limit_hit_code) {
     auto* context = zero_limit_context();
     if (context == nullptr) std::abort();
@@ -81,20 +125,25 @@ Pattern::Pattern(std::string_view text) {
   pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE);
 }
 
-bool Pattern::matches(std::string_view subject) const { return search(code_.get(), subject, 0) >= 0; }
+bool Pattern::matches(std::string_view subject) const {
+  MatchData data;
+  return search(code_.get(), subject, 0, data.get()) >= 0;
+}
 
 bool Pattern::deny_matches(std::string_view subject) const {
-  int rc = search(code_.get(), subject, 0);
+  MatchData data;
+  int rc = search(code_.get(), subject, 0, data.get());
   return rc >= 0 || (rc != PCRE2_ERROR_NOMATCH && rc != PCRE2_ERROR_PARTIAL);
 }
 
 std::optional<std::vector<std::optional<std::string_view>>> Pattern::captures(std::string_view subject) const {
-  int rc = search(code_.get(), subject, 0);
+  MatchData data;
+  int rc = search(code_.get(), subject, 0, data.get());
   if (rc < 0) return std::nullopt;
   std::uint32_t groups = 0;
   pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &groups);
-  const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(thread_match_data());
-  std::uint32_t available = pcre2_get_ovector_count(thread_match_data());
+  const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
+  std::uint32_t available = pcre2_get_ovector_count(data.get());
   std::vector<std::optional<std::string_view>> out(groups + 1);
   for (std::uint32_t i = 0; i <= groups && i < available && static_cast<int>(i) < rc; ++i) {
     if (ov[2 * i] == PCRE2_UNSET) continue;
@@ -106,9 +155,10 @@ std::optional<std::vector<std::optional<std::string_view>>> Pattern::captures(st
 std::vector<std::pair<std::size_t, std::size_t>> Pattern::find_all(std::string_view subject) const {
   std::vector<std::pair<std::size_t, std::size_t>> out;
   std::size_t offset = 0;
+  MatchData data;
   while (offset <= subject.size()) {
-    if (search(code_.get(), subject, offset) < 0) break;
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(thread_match_data());
+    if (search(code_.get(), subject, offset, data.get()) < 0) break;
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
     std::size_t start = ov[0];
     std::size_t end = ov[1];
     out.emplace_back(start, end - start);

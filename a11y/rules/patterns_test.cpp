@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace tinkerly::a11y {
 namespace {
@@ -201,6 +203,20 @@ TEST(Pattern, CapturesAndFindAll) {
   ASSERT_EQ(all.size(), 3u);
   EXPECT_EQ(all[2], (std::pair<std::size_t, std::size_t>{8, 3}));
   EXPECT_EQ(Pattern("x*").find_all("é").size(), 2u);  // empty matches step over whole characters
+}
+
+// Searches on threads that end, as the automation workers do: nothing a search leaves behind may outlive
+// its thread badly (a per-thread block with a destructor crashed every such thread on Windows).
+TEST(Pattern, SearchesOnThreadsThatEnd) {
+  const Pattern digits(R"(\d+)");
+  std::vector<int> found(16, 0);
+  for (int round = 0; round < 4; ++round) {
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < found.size(); ++i)
+      threads.emplace_back([&, i] { found[i] += digits.find_all("a1 b22 c333").size() + digits.matches("x9"); });
+    for (auto& t : threads) t.join();
+  }
+  for (int n : found) EXPECT_EQ(n, 16);
 }
 
 // A search the engine gives up on (here: its backtracking limit) is no match for rules that allow, and a match
