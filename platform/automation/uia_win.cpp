@@ -60,7 +60,7 @@ Variant from_variant(const VARIANT& v) {
       LONG low = 0, high = -1;
       if (!a || ::SafeArrayGetDim(a) != 1 || FAILED(::SafeArrayGetLBound(a, 1, &low)) ||
           FAILED(::SafeArrayGetUBound(a, 1, &high))) {
-        return out;
+        return OtherVariant{};
       }
       if (high < low) return out;
       com::ArrayData data(a);

@@ -385,6 +385,57 @@ TEST_F(UiaLayerTest, AFailedStartUpCarriesTheErrorDescription) {
   }
 }
 
+// The seam's own conversions, called directly on a second automation object.
+TEST_F(UiaLayerTest, CachedValuesConvertFromEveryVariantKind) {
+  uia->edit([&](State&) {
+    settings->runtime_id.clear();
+    settings->numbers[30013] = 2.5;
+    settings->wide_texts[30005] = u"Wi\xd800" u"Fi";
+    settings->not_supported.insert(30101);
+  });
+  const long before = uia->live_objects();
+  {
+    auto platform = windows_automation_platform();
+    auto automation = platform->create_automation();
+    ASSERT_TRUE(automation && *automation);
+    auto truth = (*automation)->create_true_condition();
+    auto cache = (*automation)->create_cache_request();
+    ASSERT_TRUE(truth && *truth && cache && *cache);
+    for (Prop p : {Prop::RuntimeId, Prop::ProcessId, Prop::Name, Prop::HelpText, Prop::IsEnabled, Prop::AriaRole,
+                   Prop::ClassName}) {
+      ASSERT_TRUE((*cache)->add_property(p));
+    }
+    auto root = (*automation)->root_element();
+    ASSERT_TRUE(root && *root);
+    auto all = (*root)->find_all_build_cache(TreeScope::Children, **truth, **cache);
+    ASSERT_TRUE(all && *all);
+    EXPECT_EQ((*all)->length(), 1);
+    auto window = (*all)->element(0);
+    ASSERT_TRUE(window && *window);
+    auto& e = **window;
+    EXPECT_EQ(e.cached(Prop::RuntimeId), Variant(std::vector<std::int32_t>{}));
+    EXPECT_EQ(e.cached(Prop::ProcessId), Variant(static_cast<std::int32_t>(settings_pid)));
+    EXPECT_EQ(e.cached(Prop::Name), Variant(std::string("Wi\xef\xbf\xbd" "Fi")));
+    EXPECT_EQ(e.cached(Prop::HelpText), Variant(2.5));
+    EXPECT_EQ(e.cached(Prop::IsEnabled), Variant(true));
+    EXPECT_EQ(e.cached(Prop::AriaRole), Variant(OtherVariant{}));
+    EXPECT_EQ(e.cached(Prop::ClassName), Variant(std::string("ApplicationFrameWindow")));
+    // Not in the cache request: the failure comes back as it is.
+    auto missing = e.cached(Prop::AutomationId);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().hr, hr_invalid_arg);
+    // Out of range, and no pattern: the HRESULT, and a null pattern.
+    auto beyond = (*all)->element(1);
+    ASSERT_FALSE(beyond);
+    EXPECT_EQ(beyond.error().hr, hr_invalid_arg);
+    auto live = e.current_pattern(Pat::Invoke);
+    ASSERT_TRUE(live);
+    EXPECT_EQ(*live, nullptr);
+  }
+  // Everything the conversions were handed, the unknown in the VARIANT too, is released.
+  EXPECT_EQ(uia->live_objects(), before);
+}
+
 // The figure: one read of a window of 300 elements, with the calls into the automation objects per element.
 TEST_F(UiaLayerTest, ReadOfThreeHundredElements) {
   uia->edit([&](State& s) {

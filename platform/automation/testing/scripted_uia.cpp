@@ -604,7 +604,21 @@ class ElementObj final : public Object<NotImplementedElement, uia::IUIAutomation
     auto call = enter(c_, "GetCachedPropertyValue", node_.get());
     if (FAILED(call.hr)) return call.hr;
     if (!cache_ || !cache_->props.contains(id)) return E_INVALIDARG;
-    to_variant(property(cache_->snapshot, id), out);
+    const Node& snap = cache_->snapshot;
+    ::VariantInit(out);
+    if (auto it = snap.numbers.find(id); it != snap.numbers.end()) {
+      out->vt = VT_R8;
+      out->dblVal = it->second;
+    } else if (auto text = snap.wide_texts.find(id); text != snap.wide_texts.end()) {
+      out->vt = VT_BSTR;
+      out->bstrVal = ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text->second.data()),
+                                         static_cast<UINT>(text->second.size()));
+    } else if (snap.not_supported.contains(id)) {
+      out->vt = VT_UNKNOWN;
+      out->punkVal = new ConditionObj(c_, ConditionObj::Kind::True);  // counted like every object here
+    } else {
+      to_variant(property(snap, id), out);
+    }
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetCachedPatternAs(uia::PATTERNID id, REFIID riid, void** out) override {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,12 @@ struct Node {
   int invoked = 0, scrolled = 0, focused = 0;
 
   std::map<std::string, Fault> faults;  // by method name
+
+  // Cached property values given as they are, in place of the node's own: VT_R8, a BSTR of raw UTF-16, and
+  // the VT_UNKNOWN that stands for a property the element does not support.
+  std::map<int, double> numbers;
+  std::map<int, std::u16string> wide_texts;
+  std::set<int> not_supported;
 };
 
 // Builds a node: control type, name, then further settings.
