@@ -38,7 +38,8 @@ enum ExpandCollapseState : int {
 };
 
 // {ff48dba4-60ef-4201-aa87-54103eef594e}
-inline constexpr CLSID CLSID_CUIAutomation = {0xff48dba4, 0x60ef, 0x4201, {0xaa, 0x87, 0x54, 0x10, 0x3e, 0xef, 0x59, 0x4e}};
+inline constexpr CLSID CLSID_CUIAutomation = {
+    0xff48dba4, 0x60ef, 0x4201, {0xaa, 0x87, 0x54, 0x10, 0x3e, 0xef, 0x59, 0x4e}};
 
 struct IUIAutomationElement;
 struct IUIAutomationElementArray;
@@ -240,9 +241,9 @@ struct IUIAutomation : public ::IUnknown {
                                                                    SAFEARRAY* propertyArray) = 0;
   virtual HRESULT STDMETHODCALLTYPE RemovePropertyChangedEventHandler(
       IUIAutomationElement* element, IUIAutomationPropertyChangedEventHandler* handler) = 0;
-  virtual HRESULT STDMETHODCALLTYPE AddStructureChangedEventHandler(IUIAutomationElement* element, TreeScope scope,
-                                                                    IUIAutomationCacheRequest* cacheRequest,
-                                                                    IUIAutomationStructureChangedEventHandler* handler) = 0;
+  virtual HRESULT STDMETHODCALLTYPE AddStructureChangedEventHandler(
+      IUIAutomationElement* element, TreeScope scope, IUIAutomationCacheRequest* cacheRequest,
+      IUIAutomationStructureChangedEventHandler* handler) = 0;
   virtual HRESULT STDMETHODCALLTYPE RemoveStructureChangedEventHandler(
       IUIAutomationElement* element, IUIAutomationStructureChangedEventHandler* handler) = 0;
   virtual HRESULT STDMETHODCALLTYPE AddFocusChangedEventHandler(IUIAutomationCacheRequest* cacheRequest,

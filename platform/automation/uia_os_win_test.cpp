@@ -117,8 +117,11 @@ TEST(UiaOs, EnvironmentFilesAndFolders) {
 
 TEST(UiaOs, ChildProcesses) {
   auto os = windows_os();
-  SpawnSpec child{self_path(), {"--gtest_list_tests"}, {{"TINKERLY_UIA_OS_CHILD", "1"}, {"TINKERLY_APP", "Caf\xc3\xa9 \"x\""}},
-                  true, false};
+  SpawnSpec child{self_path(),
+                  {"--gtest_list_tests"},
+                  {{"TINKERLY_UIA_OS_CHILD", "1"}, {"TINKERLY_APP", "Caf\xc3\xa9 \"x\""}},
+                  true,
+                  false};
   auto run = os->run_capture(child);
   ASSERT_TRUE(run.started) << run.error;
   EXPECT_EQ(run.exit_code, 3u);

@@ -300,7 +300,8 @@ TEST_F(UiaLayerTest, AStaleElementIsRefused) {
 
 TEST_F(UiaLayerTest, AWindowThatClosesDuringARead) {
   // Between the listing and the tree's cache: the read says the window closed.
-  uia->edit([&](State& s) { s.before["BuildUpdatedCache"] = [&](State& st) { scripted::close_window(st, settings); }; });
+  uia->edit(
+      [&](State& s) { s.before["BuildUpdatedCache"] = [&](State& st) { scripted::close_window(st, settings); }; });
   auto window = backend->read_window(AppKind::Settings);
   ASSERT_FALSE(window);
   EXPECT_EQ(window.error().code, a11y::code::no_window);
@@ -449,7 +450,8 @@ TEST_F(UiaLayerTest, ReadOfThreeHundredElements) {
         switch (i % 4) {
           case 0: group->children.push_back(make_node(50020, "Text " + std::to_string(i))); break;
           case 1:
-            group->children.push_back(make_node(50000, "Button " + std::to_string(i), [](Node& n) { n.invoke = true; }));
+            group->children.push_back(
+                make_node(50000, "Button " + std::to_string(i), [](Node& n) { n.invoke = true; }));
             break;
           case 2:
             group->children.push_back(make_node(50002, "Check " + std::to_string(i), [](Node& n) { n.toggle = 0; }));

@@ -6,8 +6,7 @@
 
 namespace tinkerly::plat::scripted {
 
-struct NotImplementedCondition : uia::IUIAutomationCondition {
-};
+struct NotImplementedCondition : uia::IUIAutomationCondition {};
 
 struct NotImplementedCacheRequest : uia::IUIAutomationCacheRequest {
   HRESULT STDMETHODCALLTYPE AddProperty(uia::PROPERTYID) override { return E_NOTIMPL; }
@@ -29,11 +28,26 @@ struct NotImplementedElementArray : uia::IUIAutomationElementArray {
 struct NotImplementedElement : uia::IUIAutomationElement {
   HRESULT STDMETHODCALLTYPE SetFocus() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetRuntimeId(SAFEARRAY**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE FindFirst(uia::TreeScope, uia::IUIAutomationCondition*, uia::IUIAutomationElement**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE FindAll(uia::TreeScope, uia::IUIAutomationCondition*, uia::IUIAutomationElementArray**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE FindFirstBuildCache(uia::TreeScope, uia::IUIAutomationCondition*, uia::IUIAutomationCacheRequest*, uia::IUIAutomationElement**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE FindAllBuildCache(uia::TreeScope, uia::IUIAutomationCondition*, uia::IUIAutomationCacheRequest*, uia::IUIAutomationElementArray**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE BuildUpdatedCache(uia::IUIAutomationCacheRequest*, uia::IUIAutomationElement**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE FindFirst(uia::TreeScope, uia::IUIAutomationCondition*,
+                                      uia::IUIAutomationElement**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE FindAll(uia::TreeScope, uia::IUIAutomationCondition*,
+                                    uia::IUIAutomationElementArray**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE FindFirstBuildCache(uia::TreeScope, uia::IUIAutomationCondition*,
+                                                uia::IUIAutomationCacheRequest*, uia::IUIAutomationElement**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE FindAllBuildCache(uia::TreeScope, uia::IUIAutomationCondition*,
+                                              uia::IUIAutomationCacheRequest*,
+                                              uia::IUIAutomationElementArray**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE BuildUpdatedCache(uia::IUIAutomationCacheRequest*, uia::IUIAutomationElement**) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE GetCurrentPropertyValue(uia::PROPERTYID, VARIANT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetCurrentPropertyValueEx(uia::PROPERTYID, BOOL, VARIANT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetCachedPropertyValue(uia::PROPERTYID, VARIANT*) override { return E_NOTIMPL; }
@@ -112,17 +126,33 @@ struct NotImplementedElement : uia::IUIAutomationElement {
 };
 
 struct NotImplementedAutomation : uia::IUIAutomation {
-  HRESULT STDMETHODCALLTYPE CompareElements(uia::IUIAutomationElement*, uia::IUIAutomationElement*, BOOL*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CompareElements(uia::IUIAutomationElement*, uia::IUIAutomationElement*, BOOL*) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE CompareRuntimeIds(SAFEARRAY*, SAFEARRAY*, BOOL*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetRootElement(uia::IUIAutomationElement**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE ElementFromHandle(uia::UIA_HWND, uia::IUIAutomationElement**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE ElementFromPoint(POINT, uia::IUIAutomationElement**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetFocusedElement(uia::IUIAutomationElement**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetRootElementBuildCache(uia::IUIAutomationCacheRequest*, uia::IUIAutomationElement**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ElementFromHandleBuildCache(uia::UIA_HWND, uia::IUIAutomationCacheRequest*, uia::IUIAutomationElement**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ElementFromPointBuildCache(POINT, uia::IUIAutomationCacheRequest*, uia::IUIAutomationElement**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetFocusedElementBuildCache(uia::IUIAutomationCacheRequest*, uia::IUIAutomationElement**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateTreeWalker(uia::IUIAutomationCondition*, uia::IUIAutomationTreeWalker**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetRootElementBuildCache(uia::IUIAutomationCacheRequest*,
+                                                     uia::IUIAutomationElement**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE ElementFromHandleBuildCache(uia::UIA_HWND, uia::IUIAutomationCacheRequest*,
+                                                        uia::IUIAutomationElement**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE ElementFromPointBuildCache(POINT, uia::IUIAutomationCacheRequest*,
+                                                       uia::IUIAutomationElement**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetFocusedElementBuildCache(uia::IUIAutomationCacheRequest*,
+                                                        uia::IUIAutomationElement**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CreateTreeWalker(uia::IUIAutomationCondition*, uia::IUIAutomationTreeWalker**) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE get_ControlViewWalker(uia::IUIAutomationTreeWalker**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_ContentViewWalker(uia::IUIAutomationTreeWalker**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_RawViewWalker(uia::IUIAutomationTreeWalker**) override { return E_NOTIMPL; }
@@ -132,41 +162,112 @@ struct NotImplementedAutomation : uia::IUIAutomation {
   HRESULT STDMETHODCALLTYPE CreateCacheRequest(uia::IUIAutomationCacheRequest**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE CreateTrueCondition(uia::IUIAutomationCondition**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE CreateFalseCondition(uia::IUIAutomationCondition**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreatePropertyCondition(uia::PROPERTYID, VARIANT, uia::IUIAutomationCondition**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreatePropertyConditionEx(uia::PROPERTYID, VARIANT, uia::PropertyConditionFlags, uia::IUIAutomationCondition**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateAndCondition(uia::IUIAutomationCondition*, uia::IUIAutomationCondition*, uia::IUIAutomationCondition**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateAndConditionFromArray(SAFEARRAY*, uia::IUIAutomationCondition**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateAndConditionFromNativeArray(uia::IUIAutomationCondition**, int, uia::IUIAutomationCondition**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateOrCondition(uia::IUIAutomationCondition*, uia::IUIAutomationCondition*, uia::IUIAutomationCondition**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateOrConditionFromArray(SAFEARRAY*, uia::IUIAutomationCondition**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateOrConditionFromNativeArray(uia::IUIAutomationCondition**, int, uia::IUIAutomationCondition**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateNotCondition(uia::IUIAutomationCondition*, uia::IUIAutomationCondition**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE AddAutomationEventHandler(uia::EVENTID, uia::IUIAutomationElement*, uia::TreeScope, uia::IUIAutomationCacheRequest*, uia::IUIAutomationEventHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RemoveAutomationEventHandler(uia::EVENTID, uia::IUIAutomationElement*, uia::IUIAutomationEventHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE AddPropertyChangedEventHandlerNativeArray(uia::IUIAutomationElement*, uia::TreeScope, uia::IUIAutomationCacheRequest*, uia::IUIAutomationPropertyChangedEventHandler*, uia::PROPERTYID*, int) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE AddPropertyChangedEventHandler(uia::IUIAutomationElement*, uia::TreeScope, uia::IUIAutomationCacheRequest*, uia::IUIAutomationPropertyChangedEventHandler*, SAFEARRAY*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RemovePropertyChangedEventHandler(uia::IUIAutomationElement*, uia::IUIAutomationPropertyChangedEventHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE AddStructureChangedEventHandler(uia::IUIAutomationElement*, uia::TreeScope, uia::IUIAutomationCacheRequest*, uia::IUIAutomationStructureChangedEventHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RemoveStructureChangedEventHandler(uia::IUIAutomationElement*, uia::IUIAutomationStructureChangedEventHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE AddFocusChangedEventHandler(uia::IUIAutomationCacheRequest*, uia::IUIAutomationFocusChangedEventHandler*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE RemoveFocusChangedEventHandler(uia::IUIAutomationFocusChangedEventHandler*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CreatePropertyCondition(uia::PROPERTYID, VARIANT, uia::IUIAutomationCondition**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CreatePropertyConditionEx(uia::PROPERTYID, VARIANT, uia::PropertyConditionFlags,
+                                                      uia::IUIAutomationCondition**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CreateAndCondition(uia::IUIAutomationCondition*, uia::IUIAutomationCondition*,
+                                               uia::IUIAutomationCondition**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CreateAndConditionFromArray(SAFEARRAY*, uia::IUIAutomationCondition**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CreateAndConditionFromNativeArray(uia::IUIAutomationCondition**, int,
+                                                              uia::IUIAutomationCondition**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CreateOrCondition(uia::IUIAutomationCondition*, uia::IUIAutomationCondition*,
+                                              uia::IUIAutomationCondition**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CreateOrConditionFromArray(SAFEARRAY*, uia::IUIAutomationCondition**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CreateOrConditionFromNativeArray(uia::IUIAutomationCondition**, int,
+                                                             uia::IUIAutomationCondition**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE CreateNotCondition(uia::IUIAutomationCondition*, uia::IUIAutomationCondition**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE AddAutomationEventHandler(uia::EVENTID, uia::IUIAutomationElement*, uia::TreeScope,
+                                                      uia::IUIAutomationCacheRequest*,
+                                                      uia::IUIAutomationEventHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveAutomationEventHandler(uia::EVENTID, uia::IUIAutomationElement*,
+                                                         uia::IUIAutomationEventHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE AddPropertyChangedEventHandlerNativeArray(uia::IUIAutomationElement*, uia::TreeScope,
+                                                                      uia::IUIAutomationCacheRequest*,
+                                                                      uia::IUIAutomationPropertyChangedEventHandler*,
+                                                                      uia::PROPERTYID*, int) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE AddPropertyChangedEventHandler(uia::IUIAutomationElement*, uia::TreeScope,
+                                                           uia::IUIAutomationCacheRequest*,
+                                                           uia::IUIAutomationPropertyChangedEventHandler*,
+                                                           SAFEARRAY*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE RemovePropertyChangedEventHandler(uia::IUIAutomationElement*,
+                                                              uia::IUIAutomationPropertyChangedEventHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE AddStructureChangedEventHandler(uia::IUIAutomationElement*, uia::TreeScope,
+                                                            uia::IUIAutomationCacheRequest*,
+                                                            uia::IUIAutomationStructureChangedEventHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveStructureChangedEventHandler(
+      uia::IUIAutomationElement*, uia::IUIAutomationStructureChangedEventHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE AddFocusChangedEventHandler(uia::IUIAutomationCacheRequest*,
+                                                        uia::IUIAutomationFocusChangedEventHandler*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE RemoveFocusChangedEventHandler(uia::IUIAutomationFocusChangedEventHandler*) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE RemoveAllEventHandlers() override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE IntNativeArrayToSafeArray(int*, int, SAFEARRAY**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE IntSafeArrayToNativeArray(SAFEARRAY*, int**, int*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE RectToVariant(RECT, VARIANT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE VariantToRect(VARIANT, RECT*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE SafeArrayToRectNativeArray(SAFEARRAY*, RECT**, int*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE CreateProxyFactoryEntry(uia::IUIAutomationProxyFactory*, uia::IUIAutomationProxyFactoryEntry**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_ProxyFactoryMapping(uia::IUIAutomationProxyFactoryMapping**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE CreateProxyFactoryEntry(uia::IUIAutomationProxyFactory*,
+                                                    uia::IUIAutomationProxyFactoryEntry**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE get_ProxyFactoryMapping(uia::IUIAutomationProxyFactoryMapping**) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE GetPropertyProgrammaticName(uia::PROPERTYID, BSTR*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetPatternProgrammaticName(uia::PATTERNID, BSTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE PollForPotentialSupportedPatterns(uia::IUIAutomationElement*, SAFEARRAY**, SAFEARRAY**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE PollForPotentialSupportedProperties(uia::IUIAutomationElement*, SAFEARRAY**, SAFEARRAY**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE PollForPotentialSupportedPatterns(uia::IUIAutomationElement*, SAFEARRAY**,
+                                                              SAFEARRAY**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE PollForPotentialSupportedProperties(uia::IUIAutomationElement*, SAFEARRAY**,
+                                                                SAFEARRAY**) override {
+    return E_NOTIMPL;
+  }
   HRESULT STDMETHODCALLTYPE CheckNotSupported(VARIANT, BOOL*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_ReservedNotSupportedValue(IUnknown**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_ReservedMixedAttributeValue(IUnknown**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ElementFromIAccessible(::IAccessible*, int, uia::IUIAutomationElement**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE ElementFromIAccessibleBuildCache(::IAccessible*, int, uia::IUIAutomationCacheRequest*, uia::IUIAutomationElement**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ElementFromIAccessible(::IAccessible*, int, uia::IUIAutomationElement**) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE ElementFromIAccessibleBuildCache(::IAccessible*, int, uia::IUIAutomationCacheRequest*,
+                                                             uia::IUIAutomationElement**) override {
+    return E_NOTIMPL;
+  }
 };
 
 struct NotImplementedInvokePattern : uia::IUIAutomationInvokePattern {
