@@ -8,7 +8,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-from apptest import Service, check, close_tour, finish, main_window, picture, private_env, settled, wait_for  # noqa: E402
+from apptest import (Service, check, close_tour, finish, main_window, private_env, settled,  # noqa: E402
+                     wait_changed, wait_for)
 
 app, service, source_dir = sys.argv[1:4]
 shot_dir = sys.argv[4] if len(sys.argv) > 4 else None
@@ -42,11 +43,8 @@ with tempfile.TemporaryDirectory() as tmp:
             # The reply field runs along the bottom of the pane; it has the focus once its caret shows.
             xdotool("mousemove", str(x + w * 45 // 100), str(y + h - 36), "click", "1")
             field = (220, h - 48, w * 45 // 100 - 220, 24)
-
-            def caret():
-                now = picture(window)
-                return now is not None and now.changed_share(chat, field, step=1) > 0
-            check(chat is not None and wait_for(caret, 20) is not None, "a click in the reply field gives it the focus")
+            check(chat is not None and wait_changed(window, chat, 0, field, step=1) is not None,
+                  "a click in the reply field gives it the focus")
             xdotool("type", "--delay", "20", "My printer prints nothing")
             histories = svc.methods().count("report")
             xdotool("key", "Return")

@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 
 import xwin
-from apptest import Service, close_tour, page_shown, picture, settled, wait_for
+from apptest import Service, close_tour, page_shown, picture, settled, wait_changed, wait_for
 
 # Positions inside the 1040 x 720 main window, in English, light theme.
 SIDEBAR_FIX = (90, 59)
@@ -85,6 +85,13 @@ class AppSession:
         # No --sync: xdotool waits for ever when the pointer is already there.
         subprocess.run(["xdotool", "mousemove", str(x + position[0]), str(y + position[1]), "click", "1"])
 
+    def click_field(self, position, box, before):
+        """Clicks the text field at `position` and waits until its caret shows in `box` (x, y, w, h), which
+        `before`, a picture from before the click, has without it."""
+        self.click(position)
+        if wait_changed(self.window, before, 0, box, step=1) is None:
+            raise RuntimeError(f"the field at {position} did not take the focus")
+
     def key(self, *keys):
         subprocess.run(["xdotool", "windowfocus", "--sync", self.window])
         subprocess.run(["xdotool", "key", "--delay", "40"] + list(keys))
@@ -148,9 +155,11 @@ class AppSession:
         return shown
 
     def skip_tour(self):
-        """The first start opens the tour; Escape closes it."""
-        if not self.wait_subscribed() or close_tour(self.window, self.service) is None:
+        """The first start opens the tour; Escape closes it. What the window shows then."""
+        shown = close_tour(self.window, self.service) if self.wait_subscribed() else None
+        if shown is None:
             raise RuntimeError("the tour did not close")
+        return shown
 
     def wait_page(self, entry, seconds=30):
         """Whether the page of the sidebar entry at `entry` shows, drawn, within `seconds` (light theme)."""

@@ -98,11 +98,12 @@ def settled(window, seconds=30):
     return wait_for(same_twice, seconds, step=0.05)
 
 
-def wait_changed(window, before, share, box=None, seconds=30):
-    """The settled picture of `window` once more than `share` of `box` differs from `before`, or None."""
+def wait_changed(window, before, share, box=None, seconds=30, step=4):
+    """The settled picture of `window` once more than `share` of `box` differs from `before` (every `step`-th
+    pixel compared), or None."""
     def changed():
         now = picture(window)
-        return now is not None and now.changed_share(before, box) > share
+        return now is not None and now.changed_share(before, box, step) > share
     return settled(window, seconds) if wait_for(changed, seconds) else None
 
 
