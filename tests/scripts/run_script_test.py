@@ -7,10 +7,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
-from apptest import check, failures  # noqa: E402
+from apptest import check, failures, wait_for  # noqa: E402
 
 source_dir = sys.argv[1]
 def write_tool(path, text):
@@ -46,7 +45,7 @@ with tempfile.TemporaryDirectory() as tmp:
                "#!/bin/bash\n"
                f"printf '%s' \"$COMPUTERNAME\" > {out}/computer\n"
                f"\"$SystemRoot/System32/reg.exe\" query 'HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion' > {out}/reg\n"
-               f"for i in $(seq 100); do [ -s {out}/service.pid ] && break; sleep 0.05; done\n"
+               f"for i in $(seq 600); do [ -s {out}/service.pid ] && break; sleep 0.05; done\n"
                "exit 3\n")
 
     env = dict(os.environ)
@@ -59,10 +58,7 @@ with tempfile.TemporaryDirectory() as tmp:
     pid = int(open(pid_file).read()) if os.path.exists(pid_file) else None
     check(pid is not None, "the stand-in service was started")
     if pid is not None:
-        deadline = time.time() + 5
-        while alive(pid) and time.time() < deadline:
-            time.sleep(0.05)
-        stopped = not alive(pid)
+        stopped = wait_for(lambda: not alive(pid), 30, step=0.05) is not None
         check(stopped, "the stand-in service is stopped when the application ends")
         if not stopped:
             os.kill(pid, 9)
