@@ -1,14 +1,13 @@
 #include "app/speech/model_download.hpp"
 
-#include <fcntl.h>
 #include <sodium.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
 
+#include "platform/files/file.hpp"
 #include "platform/http/https_get.hpp"
 
 namespace tinkerly::speech {
@@ -16,29 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-struct Fd {
-    int fd = -1;
-    explicit Fd(int f = -1) : fd(f) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    void reset() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
-};
-
-bool write_all(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // One transfer's state, shared by curl's callbacks.
 struct Transfer {
@@ -51,7 +27,7 @@ struct Transfer {
     bool io_failed = false;
     bool stalled = false;
     std::optional<Clock::time_point> last_byte;  // set once the request is out
-    Fd file;
+    std::optional<platform::OutputFile> file;
     bool file_made = false;
     std::uintmax_t written = 0, last_reported = 0, total = 0;
 
@@ -64,8 +40,10 @@ struct Transfer {
         std::error_code ec;
         fs::create_directories(partial.parent_path(), ec);
         if (ec) return false;
-        file.fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        return file.fd >= 0;
+        auto made = platform::OutputFile::create(partial);
+        if (!made) return false;
+        file.emplace(std::move(*made));
+        return true;
     }
 };
 
@@ -85,7 +63,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     auto* t = static_cast<Transfer*>(user);
     std::size_t bytes = size * count;
     t->last_byte = Clock::now();
-    if (!t->open_partial() || !write_all(t->file.fd, data, bytes)) {
+    if (!t->open_partial() || !t->file->write_all(std::string_view(data, bytes))) {
         t->io_failed = true;
         return 0;  // aborts the transfer
     }
@@ -137,17 +115,16 @@ bool model_present(const fs::path& model) {
 bool verify_model_digest(const fs::path& file, const std::string& expected) {
     static const bool ready = sodium_init() >= 0;
     if (!ready) return false;
-    Fd in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.fd < 0) return false;
+    auto in = platform::InputFile::open(file);
+    if (!in) return false;
     crypto_hash_sha256_state state;
     crypto_hash_sha256_init(&state);
     std::array<unsigned char, 8192> chunk;
     for (;;) {
-        ssize_t n = ::read(in.fd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        crypto_hash_sha256_update(&state, chunk.data(), static_cast<unsigned long long>(n));
+        auto n = in->read(reinterpret_cast<char*>(chunk.data()), chunk.size());
+        if (!n) return false;
+        if (*n == 0) break;
+        crypto_hash_sha256_update(&state, chunk.data(), static_cast<unsigned long long>(*n));
     }
     std::array<unsigned char, crypto_hash_sha256_BYTES> digest;
     crypto_hash_sha256_final(&state, digest.data());
@@ -193,13 +170,14 @@ std::expected<void, std::string> download_model(const ModelSource& source, const
         bool reached = t.headers_done || t.io_failed || code == CURLE_HTTP_RETURNED_ERROR;
         return fail(reached ? "download" : "offline");
     }
-    if (!t.open_partial() || ::fsync(t.file.fd) != 0) return fail("download");
+    if (!t.open_partial() || !t.file->sync()) return fail("download");
+    // Closed before it is read back and renamed: Windows renames no open file.
+    t.file.reset();
     if (!verify_model_digest(t.partial, source.sha256)) return fail("download");
     std::error_code ec;
     if (fs::exists(fs::symlink_status(model, ec)) && !model_present(model)) fs::remove_all(model, ec);
     fs::rename(t.partial, model, ec);
     if (ec) return fail("download");
-    t.file.reset();
     return {};
 }
 

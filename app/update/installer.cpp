@@ -1,13 +1,8 @@
 #include "app/update/installer.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <system_error>
 
+#include "platform/files/file.hpp"
 #include "platform/process/process.hpp"
 
 namespace tinkerly::update {
@@ -21,25 +16,6 @@ bool is_msi(std::string_view url) {
     for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return tail == ".msi";
 }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release_and_close() {
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
 
 // Removes the folder unless the install went through.
 class FolderGuard {
@@ -60,9 +36,7 @@ private:
     bool kept_ = false;
 };
 
-std::string write_failure(int error) {
-    return "the update package could not be written: " + platform::os_error_text(error);
-}
+std::string write_failure(const std::string& error) { return "the update package could not be written: " + error; }
 
 }  // namespace
 
@@ -72,7 +46,7 @@ InstallPlan plan_install(std::string_view url, const std::filesystem::path& fold
     if (is_msi(url)) {
         plan.package = folder / "tinkerly-setup.msi";
         plan.program = platform::windows_tool_path("msiexec.exe");
-        plan.args = {"/i", plan.package.string(), "/passive", "/promptrestart", "AUTOLAUNCHAPP=True"};
+        plan.args = {"/i", platform::to_utf8(plan.package), "/passive", "/promptrestart", "AUTOLAUNCHAPP=True"};
     } else {
         plan.package = folder / "tinkerly-setup.exe";
         plan.program = plan.package;
@@ -86,24 +60,16 @@ std::expected<void, std::string> install_package(std::string_view url, std::stri
                                                  const std::filesystem::path& temp_root,
                                                  const std::vector<std::string>& app_args,
                                                  const StartProgram& start) {
-    std::string pattern = (temp_root / "tinkerly-update-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return std::unexpected(write_failure(errno));
-    std::filesystem::path folder = pattern;
-    FolderGuard guard(folder);
+    auto folder = platform::create_private_folder(temp_root, "tinkerly-update-");
+    if (!folder) return std::unexpected(write_failure(folder.error()));
+    FolderGuard guard(*folder);
 
-    InstallPlan plan = plan_install(url, folder, app_args);
-    Fd fd(::open(plan.package.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
-    if (fd.get() < 0) return std::unexpected(write_failure(errno));
-    std::string_view rest = package;
-    while (!rest.empty()) {
-        ssize_t wrote = ::write(fd.get(), rest.data(), rest.size());
-        if (wrote < 0) {
-            if (errno == EINTR) continue;
-            return std::unexpected(write_failure(errno));
-        }
-        rest.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-    if (fd.release_and_close() != 0) return std::unexpected(write_failure(errno));
+    InstallPlan plan = plan_install(url, *folder, app_args);
+    auto file = platform::OutputFile::create_new_private(plan.package);
+    if (!file) return std::unexpected(write_failure(file.error()));
+    if (auto written = file->write_all(package); !written) return std::unexpected(write_failure(written.error()));
+    // Closed before the installer starts: Windows runs no file that is open for writing.
+    if (auto closed = file->close(); !closed) return std::unexpected(write_failure(closed.error()));
 
     auto started = start(plan.program, plan.args);
     if (!started) return std::unexpected("the installer could not be started: " + started.error());
