@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/process/process.hpp"
+
 namespace tinkerly::core {
 namespace {
 
@@ -26,8 +28,7 @@ std::filesystem::path bundle_path_of(const std::filesystem::path& executable) {
 
 std::filesystem::path app_bundle_path() {
     std::error_code error;
-    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) executable.clear();
+    std::filesystem::path executable = platform::current_executable().value_or(std::filesystem::path());
     if (!executable.empty()) {
         auto canonical = std::filesystem::canonical(executable, error);
         if (!error) executable = canonical;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/base/json.hpp"
+#include "platform/process/process.hpp"
 
 namespace tinkerly::core {
 
@@ -13,7 +14,7 @@ bool wants_a11y_status(std::span<const std::string_view> args) {
 std::string a11y_status_line(const std::filesystem::path& path) {
     Json status = Json::object();
     status["trusted"] = true;
-    status["path"] = path.string();
+    status["path"] = platform::to_utf8(path);
     return to_json_text(status) + "\n";
 }
 

@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <type_traits>
 #include <vector>
+
+#include "platform/process/process.hpp"
 
 #include "app/core/bundle_path.hpp"
 
@@ -36,8 +39,13 @@ TEST(A11yStatusProbe, LineIsCompactPathFirstAndEscaped) {
     EXPECT_EQ(a11y_status_line(""), "{\"path\":\"\",\"trusted\":true}\n");
     EXPECT_EQ(a11y_status_line("C:\\Program Files\\Tink \"erly\"\\t.exe"),
               "{\"path\":\"C:\\\\Program Files\\\\Tink \\\"erly\\\"\\\\t.exe\",\"trusted\":true}\n");
-    // Bytes that are not text become U+FFFD instead of failing.
-    EXPECT_EQ(a11y_status_line("/tmp/\xff.exe"), "{\"path\":\"/tmp/\xEF\xBF\xBD.exe\",\"trusted\":true}\n");
+    // A name that is not UTF-8 (only Linux has such names; Windows names are UTF-16) becomes U+FFFD instead
+    // of failing; other names come out as UTF-8 on both systems.
+    if constexpr (std::is_same_v<std::filesystem::path::value_type, char>) {
+        EXPECT_EQ(a11y_status_line("/tmp/\xff.exe"), "{\"path\":\"/tmp/\xEF\xBF\xBD.exe\",\"trusted\":true}\n");
+    }
+    EXPECT_EQ(a11y_status_line(platform::path_from_utf8("C:\\Zo\xc3\xab.exe")),
+              "{\"path\":\"C:\\\\Zo\xc3\xab.exe\",\"trusted\":true}\n");
 }
 
 TEST(BundlePath, NearestFolderWithTheAppExtensionWins) {

@@ -38,7 +38,7 @@ struct LibraryClose {
 };
 
 std::string loader_error() {
-    return std::string(kCurlMissing) + ": " + shared_library_error();
+    return std::string(kCurlMissing) + ": " + shared_library_error(TINKERLY_CURL_LIBRARY_FILE);
 }
 
 template <typename Function>

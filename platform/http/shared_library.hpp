@@ -9,7 +9,7 @@ struct SharedLibrary;  // the system's handle
 SharedLibrary* open_shared_library(const char* file);
 void* shared_library_symbol(SharedLibrary* library, const char* name);
 void close_shared_library(SharedLibrary* library);
-// Why the last open or lookup failed, in the system's words.
-std::string shared_library_error();
+// Why the last open or lookup of `file` failed, in the system's words, naming the file.
+std::string shared_library_error(const char* file);
 
 }  // namespace tinkerly::platform

@@ -13,7 +13,8 @@ void* shared_library_symbol(SharedLibrary* library, const char* name) { return :
 
 void close_shared_library(SharedLibrary* library) { ::dlclose(library); }
 
-std::string shared_library_error() {
+// dlerror's text names the file already.
+std::string shared_library_error(const char*) {
     const char* text = ::dlerror();
     return text != nullptr ? text : "unknown reason";
 }

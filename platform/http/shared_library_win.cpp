@@ -19,6 +19,8 @@ void* shared_library_symbol(SharedLibrary* library, const char* name) {
 
 void close_shared_library(SharedLibrary* library) { ::FreeLibrary(reinterpret_cast<HMODULE>(library)); }
 
-std::string shared_library_error() { return os_error_text(static_cast<int>(::GetLastError())); }
+std::string shared_library_error(const char* file) {
+    return std::string(file) + ": " + os_error_text(static_cast<int>(::GetLastError()));
+}
 
 }  // namespace tinkerly::platform
