@@ -16,15 +16,33 @@ elseif(TINKERLY_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The Windows build links every library statically (cmake/mingw-w64.cmake); pkg-config's -l flags must find the
+# archives, not the DLL import libraries beside them.
+if(WIN32)
+  set(CMAKE_FIND_LIBRARY_SUFFIXES .a)
+endif()
+
 # Standalone Asio, header only, with C++20 coroutines.
 add_library(tinkerly_asio INTERFACE)
 # One allocation scheme for every file, whatever it includes before <asio.hpp>.
 target_compile_definitions(tinkerly_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_DISABLE_STD_ALIGNED_ALLOC)
+if(WIN32)
+  target_link_libraries(tinkerly_asio INTERFACE ws2_32 mswsock)
+endif()
 
 function(tinkerly_target target)
   target_compile_options(${target} PRIVATE ${TINKERLY_WARNINGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
+
+# The folders as the tests see them: under Wine the build machine's files are on drive Z:.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(TINKERLY_TEST_SOURCE_DIR "Z:${PROJECT_SOURCE_DIR}")
+  set(TINKERLY_TEST_BINARY_DIR "Z:${PROJECT_BINARY_DIR}")
+else()
+  set(TINKERLY_TEST_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+  set(TINKERLY_TEST_BINARY_DIR "${PROJECT_BINARY_DIR}")
+endif()
 
 # tinkerly_test(<name> SOURCES ... LIBS ... [LABEL unit|integration])
 # Unit tests are labelled "unit"; the sanitizer run executes exactly those.
@@ -38,5 +56,5 @@ function(tinkerly_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT 300
-    ENVIRONMENT "TINKERLY_SOURCE_DIR=${PROJECT_SOURCE_DIR};TINKERLY_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    ENVIRONMENT "TINKERLY_SOURCE_DIR=${TINKERLY_TEST_SOURCE_DIR};TINKERLY_BINARY_DIR=${TINKERLY_TEST_BINARY_DIR}")
 endfunction()
