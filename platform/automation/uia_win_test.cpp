@@ -132,8 +132,11 @@ class UiaLayerTest : public ::testing::Test {
   }
   void TearDown() override {
     backend.reset();
-    // Every object the layer was handed has been released.
+    // Every object the layer was handed has been released, and each was used only on the thread that made the
+    // automation it came from.
     EXPECT_EQ(uia->live_objects(), 0);
+    EXPECT_EQ(uia->read<std::vector<std::string>>([](const State& s) { return s.wrong_thread; }),
+              std::vector<std::string>{});
     uia.reset();
     ::CoUninitialize();
   }
@@ -197,6 +200,12 @@ TEST_F(UiaLayerTest, ReadsAWindowThroughItsCacheRequests) {
   EXPECT_NE(find(window, "Lifted", ElementKind::Button), nullptr);
   // A blank name is the live name of the element's label.
   EXPECT_NE(find(window, "Label text", ElementKind::Group), nullptr);
+
+  // Made by the backend's worker, in the multi-threaded apartment.
+  auto made = uia->read<std::vector<State::Creation>>([](const State& s) { return s.creations; });
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_NE(made[0].thread, ::GetCurrentThreadId());
+  EXPECT_TRUE(made[0].multithreaded_apartment);
 
   // The two cache requests, built once at start-up.
   EXPECT_EQ(calls("CreateCacheRequest"), 2);

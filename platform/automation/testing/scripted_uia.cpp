@@ -35,12 +35,17 @@ struct Call {
 // Every object holds the shared state.
 struct Context {
   SharedRef shared;
+  DWORD owner = 0;  // the thread that made the automation object; 0 for the class factory
 };
 
 Call enter(const Context& c, const char* method, const Node* node = nullptr) {
   Call call{std::unique_lock(c.shared->mutex)};
   State& s = c.shared->state;
   ++s.calls[method];
+  if (c.owner != 0 && ::GetCurrentThreadId() != c.owner) {
+    s.wrong_thread.push_back(std::string(method) + " on thread " + std::to_string(::GetCurrentThreadId()) +
+                             ", made on " + std::to_string(c.owner));
+  }
   if (auto it = s.before.find(method); it != s.before.end()) {
     auto hook = std::move(it->second);
     s.before.erase(it);
@@ -761,7 +766,14 @@ class Factory final : public IClassFactory {
         return fault->hr;
       }
     }
-    auto* automation = new AutomationObj(c_);
+    APTTYPE type = APTTYPE_CURRENT;
+    APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+    const bool mta = SUCCEEDED(::CoGetApartmentType(&type, &qualifier)) && type == APTTYPE_MTA;
+    {
+      std::lock_guard lock(c_.shared->mutex);
+      c_.shared->state.creations.push_back({::GetCurrentThreadId(), mta});
+    }
+    auto* automation = new AutomationObj(Context{c_.shared, ::GetCurrentThreadId()});
     HRESULT hr = automation->QueryInterface(riid, out);
     automation->Release();
     return hr;

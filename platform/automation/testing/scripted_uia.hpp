@@ -76,6 +76,15 @@ struct State {
   std::map<std::string, std::function<void(State&)>> before;
 
   std::map<std::string, long> calls;  // by method name, AddRef and Release not included
+
+  // Where automation objects were made, and calls made on another thread than the one that made the
+  // automation object they came from ("method on thread N, made on M").
+  struct Creation {
+    DWORD thread = 0;
+    bool multithreaded_apartment = false;
+  };
+  std::vector<Creation> creations;
+  std::vector<std::string> wrong_thread;
 };
 
 class ScriptedUia {
