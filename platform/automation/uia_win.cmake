@@ -8,7 +8,7 @@ target_compile_options(tinkerly_automation_windows PRIVATE -Werror)
 target_link_libraries(tinkerly_automation_windows PUBLIC tinkerly_process Threads::Threads
   PRIVATE ole32 oleaut32 uuid shell32 secur32 advapi32 user32)
 
-add_library(tinkerly_scripted_uia STATIC testing/scripted_uia.cpp)
+add_library(tinkerly_scripted_uia STATIC testing/scripted_uia.cpp testing/scripted_patterns.cpp)
 tinkerly_target(tinkerly_scripted_uia)
 target_compile_options(tinkerly_scripted_uia PRIVATE -Werror)
 target_link_libraries(tinkerly_scripted_uia PUBLIC ole32 oleaut32 uuid)
