@@ -377,12 +377,6 @@ void make_click_through(GtkWidget* widget, gpointer) {
 // ---------------------------------------------------------------------------------------------------------
 
 std::expected<void, std::string> GtkApp::start() {
-    if (sodium_init() < 0) return std::unexpected(std::string("random source unavailable"));
-    delivery_ = std::make_shared<PageDelivery>(DeliveryBackend{
-        [this](const std::string& label, std::string script, DeliveryBackend::Done done) {
-            evaluate_in(label, std::move(script), std::move(done));
-        },
-        [this](std::function<void()> job) { return post_to_main_thread(std::move(job)).has_value(); }});
     auto data_dir = platform::app_data_dir();
     std::string base = data_dir ? data_dir->string() : std::string();
     GObjectPtr<WebKitWebsiteDataManager> manager(
@@ -391,40 +385,18 @@ std::expected<void, std::string> GtkApp::start() {
                                                        "base-cache-directory", (base + "/webview-cache").c_str(),
                                                        nullptr));
     context_.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
-    webkit_web_context_register_uri_scheme(context_.get(), kScheme, on_scheme_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(context_.get(), kPageScheme, on_scheme_request, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
-    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
 
-    const auto& m = config_.main_window;
-    WindowOptions options;
-    options.label = m.label;
-    options.page = m.page;
-    options.title = m.title;
-    options.size = {m.width, m.height};
-    options.transparent = m.transparent;
-    auto created = add_window(options, true);
-    if (!created) return std::unexpected(created.error());
-    GdkGeometry hints{};
-    hints.min_width = m.min_width;
-    hints.min_height = m.min_height;
-    gtk_window_set_geometry_hints((*created)->gtk_window(), nullptr, &hints, GDK_HINT_MIN_SIZE);
-    gtk_window_set_default_size((*created)->gtk_window(), m.width, m.height);
-    // Realized but not yet mapped: the setup hook places the window and chooses its background before the
-    // first frame, so it never appears in the wrong place or as a black (transparent) rectangle.
-    gtk_widget_realize(GTK_WIDGET((*created)->gtk_window()));
+    if (auto started = PageHost::start(); !started) return started;
 
-    if (instance_.listen_fd() >= 0) {
+    if (instance().listen_fd() >= 0) {
         g_unix_fd_add(
-            instance_.listen_fd(), G_IO_IN,
+            instance().listen_fd(), G_IO_IN,
             [](gint, GIOCondition, gpointer data) -> gboolean {
-                auto* app = static_cast<GtkApp*>(data);
-                auto start = app->instance_.accept_second_start();
-                if (!start) {
-                    std::fprintf(stderr, "single instance: %s\n", start.error().c_str());
-                } else if (app->hooks_.second_instance) {
-                    app->hooks_.second_instance(*app, std::move(start->args), std::move(start->cwd));
-                }
+                static_cast<GtkApp*>(data)->second_start();
                 return G_SOURCE_CONTINUE;
             },
             this);
@@ -440,22 +412,15 @@ std::expected<void, std::string> GtkApp::start() {
             },
             this);
     }
-    // The setup hook and the ready event run once the loop turns; the main window is shown in between.
-    (void)post_to_main_thread([this] {
-        if (hooks_.setup) hooks_.setup(shared_from_this());
-        if (auto* main = window(config_.main_window.label)) main->show();
-        if (hooks_.run_event) hooks_.run_event(*this, RunEventKind::ready);
-    });
     return {};
 }
 
-std::expected<GtkPageWindow*, std::string> GtkApp::add_window(const WindowOptions& options, bool with_ipc) {
-    if (windows_.contains(options.label)) return std::unexpected("a window labelled " + options.label + " exists");
+std::expected<std::unique_ptr<Window>, std::string> GtkApp::create_native_window(const NativeWindowSpec& spec) {
+    const WindowOptions& options = spec.options;
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    const std::string script = with_ipc ? bootstrap_script(token_) : options.initialization_script;
-    if (!script.empty()) {
+    if (!spec.script.empty()) {
         WebKitUserScript* user_script =
-            webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            webkit_user_script_new(spec.script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content.get(), user_script);
         webkit_user_script_unref(user_script);
@@ -491,79 +456,44 @@ std::expected<GtkPageWindow*, std::string> GtkApp::add_window(const WindowOption
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
     auto page_window = std::make_unique<GtkPageWindow>(options.label, window, view);
-    page_window->has_ipc = with_ipc;
     auto* binding = new WindowBinding{this, page_window.get()};  // freed in on_destroy
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), binding);
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), binding);
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), binding);
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-    if (with_ipc) {
+    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    if (spec.with_ipc) {
         webkit_user_content_manager_register_script_message_handler(content.get(), kMessageHandler);
         binding->content = content.get();
         binding->message_handler = g_signal_connect(content.get(), "script-message-received::tinkerly",
                                                     G_CALLBACK(on_script_message), binding);
     }
-    // The page's router owns the paths below "/", so its index is loaded as the root itself.
-    std::string uri = std::string(kOrigin) + "/" + (options.page == "index.html" ? "" : options.page);
-    webkit_web_view_load_uri(view, uri.c_str());
-    auto* raw = page_window.get();
-    windows_.emplace(options.label, std::move(page_window));
-    return raw;
-}
-
-void GtkApp::window_destroyed(const std::string& label) {
-    // Erased on the next turn: the destroy signal may come from inside a window method.
-    auto it = windows_.find(label);
-    if (it == windows_.end()) return;
-    auto* doomed = it->second.release();
-    windows_.erase(it);
-    (void)post_to_main_thread([doomed] { delete doomed; });
-}
-
-int GtkApp::run() {
-    gtk_main();
-    {
-        std::lock_guard lock(queue_mutex_);
-        accepting_ = false;
-        queue_.clear();
+    webkit_web_view_load_uri(view, spec.uri.c_str());
+    if (spec.main) {
+        GdkGeometry hints{};
+        hints.min_width = spec.min_width;
+        hints.min_height = spec.min_height;
+        gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+        // Realized but not yet mapped: the setup hook places the window and chooses its background before the
+        // first frame, so it never appears in the wrong place or as a black (transparent) rectangle.
+        gtk_widget_realize(window);
     }
-    if (hooks_.run_event) hooks_.run_event(*this, RunEventKind::exit);
-    return exit_code_;
+    return page_window;
 }
 
-std::expected<void, std::string> GtkApp::post_to_main_thread(std::function<void()> job) {
-    std::lock_guard lock(queue_mutex_);
-    if (!accepting_) return std::unexpected(std::string("the event loop has ended"));
-    queue_.push_back(std::move(job));
-    if (!drain_scheduled_) {
-        drain_scheduled_ = true;
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) -> gboolean {
-                static_cast<GtkApp*>(data)->drain_main_queue();
-                return G_SOURCE_REMOVE;
-            },
-            this, nullptr);
-    }
-    return {};
+void GtkApp::wake_main_loop() {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            static_cast<GtkApp*>(data)->drain_main_queue();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
 }
 
-void GtkApp::drain_main_queue() {
-    std::deque<std::function<void()>> jobs;
-    {
-        std::lock_guard lock(queue_mutex_);
-        jobs.swap(queue_);
-        drain_scheduled_ = false;
-    }
-    for (auto& job : jobs) job();
-}
-
-void GtkApp::evaluate_in(const std::string& label, std::string script, DeliveryBackend::Done done) {
-    auto it = windows_.find(label);
-    if (it == windows_.end()) return done(std::nullopt);
+void GtkApp::evaluate(Window& window, const std::string& script, DeliveryBackend::Done done) {
     auto* pending = new DeliveryBackend::Done(std::move(done));  // freed in the callback
     webkit_web_view_evaluate_javascript(
-        it->second->view(), script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,
+        static_cast<GtkPageWindow&>(window).view(), script.c_str(), gssize(script.size()), nullptr, nullptr, nullptr,
         [](GObject* view, GAsyncResult* result, gpointer data) {
             std::unique_ptr<DeliveryBackend::Done> done(static_cast<DeliveryBackend::Done*>(data));
             GError* raw_error = nullptr;
@@ -575,79 +505,43 @@ void GtkApp::evaluate_in(const std::string& label, std::string script, DeliveryB
         pending);
 }
 
-// Only the main window's page has the IPC script, so events go there.
-void GtkApp::emit(std::string_view event, const Json& payload) {
-    delivery_->send_event(config_.main_window.label, event, payload);
-}
-
-Window* GtkApp::window(std::string_view label) {
-    auto it = windows_.find(label);
-    return it == windows_.end() ? nullptr : it->second.get();
-}
-
-std::expected<Window*, std::string> GtkApp::create_window(const WindowOptions& options) {
-    auto created = add_window(options, false);
-    if (!created) return std::unexpected(created.error());
-    (*created)->show();
-    return *created;
-}
-
-void GtkApp::request_exit(int code) {
-    auto posted = post_to_main_thread([this, code] {
-        if (hooks_.run_event) hooks_.run_event(*this, RunEventKind::exit_requested);
-        exit_code_ = code;
-        gtk_main_quit();
-    });
-    if (!posted) {
-        std::fflush(nullptr);
-        ::_exit(code);
-    }
-}
-
-void GtkApp::restart() {
-    // The new copy must find the lock free, or it would hand itself over to this dying one.
-    instance_.release();
-    std::vector<std::string> rest(args_.begin() + (args_.empty() ? 0 : 1), args_.end());
-    std::error_code error;
-    auto self = std::filesystem::canonical("/proc/self/exe", error);
-    if (!error) (void)platform::spawn_detached(self, rest);
-    std::fflush(nullptr);
-    ::_exit(0);
-}
-
-void GtkApp::serve_asset(WebKitURISchemeRequest* request) {
+void GtkApp::serve_request(WebKitURISchemeRequest* request) {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     const char* path = webkit_uri_scheme_request_get_path(request);
-    const EmbeddedAsset* asset = nullptr;
-    if (uri && std::string_view(uri).starts_with(std::string(kOrigin) + "/")) asset = config_.assets->resolve(path ? path : "/");
-    std::expected<std::string, std::string> body = asset ? decode_asset(*asset) : std::unexpected(std::string("not found"));
-    if (!body) {
-        GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, body.error().c_str()));
+    auto answer = serve_asset(uri ? uri : "", path ? path : "/");
+    if (!answer) {
+        GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, answer.error().c_str()));
         webkit_uri_scheme_request_finish_error(request, error.get());
         return;
     }
-    // Every page gets its own nonce for the inline style it marks with the placeholder.
-    const bool html = std::string_view(asset->mime_type).starts_with("text/html");
-    const std::string nonce = html ? random_token() : std::string();
-    auto* text = new std::string(html ? fill_nonce(std::move(*body), nonce) : std::move(*body));
-    GBytes* bytes = g_bytes_new_with_free_func(text->data(), text->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, text);
+    auto* body = new std::string(std::move(answer->body));
+    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
-    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), gint64(text->size())));
-    webkit_uri_scheme_response_set_content_type(response.get(), asset->mime_type);
+    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), gint64(body->size())));
+    webkit_uri_scheme_response_set_content_type(response.get(), answer->mime_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    const std::string policy = html ? policy_with_nonce(config_.content_security_policy, nonce) : config_.content_security_policy;
-    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
-    soup_message_headers_append(headers, "Content-Type", asset->mime_type);
-    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    for (const auto& [name, value] : answer->headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+std::expected<void, std::string> GtkApp::notify(const std::string& title, const std::string& body) {
+    if (!notifications_ready_) notifications_ready_ = notify_init(config().product_name.c_str());
+    GObjectPtr<NotifyNotification> note(notify_notification_new(title.c_str(), body.c_str(), nullptr));
+    GError* raw_error = nullptr;
+    if (!notifications_ready_ || !notify_notification_show(note.get(), &raw_error)) {
+        GErrorPtr error(raw_error);
+        return std::unexpected(std::string(error ? error->message : "notifications are not available"));
+    }
+    return {};
+}
+
 // xdg-open tells that it found no way to show a folder only by its exit status, so the answer waits for it
 // (on the event loop, never blocking it) and the page can say that the folder could not be shown.
-void GtkApp::reveal_folder(const std::string& label, std::uint64_t id, const std::filesystem::path& folder) {
+void GtkApp::reveal_folder(const std::filesystem::path& folder,
+                           std::function<void(std::expected<void, std::string>)> done) {
     GError* raw_error = nullptr;
     GObjectPtr<GSubprocessLauncher> launcher(g_subprocess_launcher_new(
         GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE)));
@@ -657,143 +551,32 @@ void GtkApp::reveal_folder(const std::string& label, std::uint64_t id, const std
         g_subprocess_launcher_spawn(launcher.get(), &raw_error, "/usr/bin/xdg-open", folder.c_str(), nullptr));
     if (!opener) {
         GErrorPtr error(raw_error);
-        answer(label, id, false, Json(error ? error->message : "the file manager could not be started"));
+        done(std::unexpected(std::string(error ? error->message : "the file manager could not be started")));
         return;
     }
-    struct Pending {
-        std::weak_ptr<GtkApp> app;
-        std::string label;
-        std::uint64_t id;
-    };
-    auto* pending = new Pending{weak_from_this(), label, id};
+    using Done = std::function<void(std::expected<void, std::string>)>;
     g_subprocess_wait_check_async(
         opener.get(), nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Pending> done(static_cast<Pending*>(data));
+            std::unique_ptr<Done> done(static_cast<Done*>(data));
             GError* raw = nullptr;
             bool shown = g_subprocess_wait_check_finish(G_SUBPROCESS(source), result, &raw);
             GErrorPtr error(raw);
-            if (auto app = done->app.lock())
-                app->answer(done->label, done->id, shown,
-                            shown ? Json(nullptr) : Json(error ? error->message : "the folder could not be shown"));
+            if (shown) (*done)({});
+            else (*done)(std::unexpected(std::string(error ? error->message : "the folder could not be shown")));
         },
-        pending);
-}
-
-void GtkApp::answer(const std::string& label, std::uint64_t id, bool ok, const Json& value,
-                    const std::map<std::uint64_t, std::uint64_t>& counts) {
-    if (id == 0) return;
-    delivery_->send_answer(label, id, ok, value, counts);
-}
-
-void GtkApp::on_page_message(GtkPageWindow& window, std::string_view text) {
-    // Calls are taken only from the main window's own page.
-    const char* uri = webkit_web_view_get_uri(window.view());
-    if (window.label() != config_.main_window.label || !uri || !std::string_view(uri).starts_with(std::string(kOrigin) + "/")) {
-        std::fprintf(stderr, "ipc: call from %s refused\n", uri ? uri : "an unknown page");
-        return;
-    }
-    auto request = parse_ipc_message(text, token_);
-    if (!request) {
-        std::fprintf(stderr, "ipc: refused message: %s\n", request.error().message.c_str());
-        answer(window.label(), request.error().id, false, Json(request.error().message));
-        return;
-    }
-    if (trace_ipc_) std::fprintf(stderr, "ipc: %s\n", request->command.c_str());
-    if (request->command.starts_with("plugin:")) {
-        handle_plugin(window, *request);
-        return;
-    }
-    auto responder = std::make_shared<PageResponder>(weak_from_this(), window.label(), request->id);
-    Invocation call{request->command, std::move(request->args), window.label(), responder,
-                    [responder](std::uint64_t id) { return responder->open_channel(id); }, shared_from_this()};
-    const std::string name = call.command;
-    if (!handler_ || !handler_(std::move(call))) responder->reject("Command " + name + " not found");
-}
-
-void GtkApp::handle_plugin(GtkPageWindow& window, const IpcRequest& request) {
-    const std::string& op = request.command;
-    const Json& args = request.args;
-    auto text_arg = [&](const char* key) -> std::string {
-        auto it = args.find(key);
-        return it != args.end() && it->is_string() ? it->get<std::string>() : std::string();
-    };
-    auto ok = [&](const Json& value) { answer(window.label(), request.id, true, value); };
-    auto fail = [&](const std::string& error) { answer(window.label(), request.id, false, Json(error)); };
-
-    if (op == "plugin:log|csp_violation") {
-        std::fprintf(stderr, "csp violation: %s blocked %s in %s\n", text_arg("directive").c_str(),
-                     text_arg("blocked").c_str(), text_arg("source").c_str());
-    } else if (op == "plugin:app|version") {
-        ok(config_.version);
-    } else if (op == "plugin:app|name") {
-        ok(config_.product_name);
-    } else if (op == "plugin:app|identifier") {
-        ok(config_.identifier);
-    } else if (op == "plugin:window|theme") {
-        ok(window.theme() == Theme::dark ? "dark" : "light");
-    } else if (op == "plugin:window|set_theme") {
-        std::string theme = text_arg("theme");
-        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", theme == "dark", nullptr);
-        ok(nullptr);
-    } else if (op == "plugin:window|start_dragging") {
-        window.start_dragging();
-        ok(nullptr);
-    } else if (op == "plugin:window|toggle_maximize") {
-        if (gtk_window_is_maximized(window.gtk_window())) gtk_window_unmaximize(window.gtk_window());
-        else gtk_window_maximize(window.gtk_window());
-        ok(nullptr);
-    } else if (op == "plugin:window|is_focused") {
-        ok(window.is_focused());
-    } else if (op == "plugin:window|is_visible") {
-        ok(window.is_visible());
-    } else if (op == "plugin:window|is_minimized") {
-        ok(window.is_minimized());
-    } else if (op == "plugin:window|title") {
-        ok(gtk_window_get_title(window.gtk_window()) ? gtk_window_get_title(window.gtk_window()) : "");
-    } else if (op == "plugin:window|inner_size") {
-        auto size = window.inner_size();
-        ok(Json{{"width", size->width}, {"height", size->height}});
-    } else if (op == "plugin:event|emit") {
-        auto payload = args.contains("payload") ? args["payload"] : Json(nullptr);
-        emit(text_arg("event"), payload);
-        ok(nullptr);
-    } else if (op == "plugin:notification|is_permission_granted") {
-        ok(true);
-    } else if (op == "plugin:notification|request_permission") {
-        ok("granted");
-    } else if (op == "plugin:notification|notify") {
-        if (!notifications_ready_) notifications_ready_ = notify_init(config_.product_name.c_str());
-        GObjectPtr<NotifyNotification> note(
-            notify_notification_new(text_arg("title").c_str(), text_arg("body").c_str(), nullptr));
-        GError* raw_error = nullptr;
-        if (!notifications_ready_ || !notify_notification_show(note.get(), &raw_error)) {
-            GErrorPtr error(raw_error);
-            fail(error ? error->message : "notifications are not available");
-        } else {
-            ok(nullptr);
-        }
-    } else if (op == "plugin:opener|open_url") {
-        auto opened = open_url(text_arg("url"));
-        opened ? ok(nullptr) : fail(opened.error());
-    } else if (op == "plugin:opener|reveal_item_in_dir") {
-        auto folder = folder_to_reveal(text_arg("path"));
-        folder ? reveal_folder(window.label(), request.id, *folder) : fail(folder.error());
-    } else {
-        fail(op.substr(7) + " not allowed");
-    }
+        new Done(std::move(done)));  // freed in the callback
 }
 
 // ---------------------------------------------------------------------------------------------------------
 
-void prepare_gtk_process() {
+void prepare_process() {
     platform::set_for_this_process("GDK_GL", "disable");
     platform::set_for_this_process("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
 }
 
-std::expected<std::shared_ptr<GtkApp>, std::string> build_gtk_app(AppConfig config, CommandHandler handler,
-                                                                   Hooks hooks, SingleInstance instance,
-                                                                   std::vector<std::string> args) {
+std::expected<std::shared_ptr<PageHost>, std::string> build_app(AppConfig config, CommandHandler handler, Hooks hooks,
+                                                                SingleInstance instance, std::vector<std::string> args) {
     if (!gtk_init_check(nullptr, nullptr)) return std::unexpected(std::string("cannot open the display"));
     auto app = std::make_shared<GtkApp>(std::move(config), std::move(handler), std::move(hooks), std::move(instance),
                                         std::move(args));
@@ -801,6 +584,6 @@ std::expected<std::shared_ptr<GtkApp>, std::string> build_gtk_app(AppConfig conf
     return app;
 }
 
-int run_gtk_app(GtkApp& app) { return app.run(); }
+int run_app(PageHost& app) { return app.run(); }
 
 }  // namespace tinkerly::desktop
