@@ -54,6 +54,12 @@ function(tinkerly_test name)
   add_executable(${name} ${T_SOURCES})
   tinkerly_target(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(WIN32 AND EXISTS "${TINKERLY_WINDOWS_SYSROOT}/bin/libcurl.dll")
+    # The application opens libcurl at run time from its own folder; so do the tests.
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "${TINKERLY_WINDOWS_SYSROOT}/bin/libcurl.dll"
+              $<TARGET_FILE_DIR:${name}>)
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT 300
     ENVIRONMENT "TINKERLY_SOURCE_DIR=${TINKERLY_TEST_SOURCE_DIR};TINKERLY_BINARY_DIR=${TINKERLY_TEST_BINARY_DIR}")

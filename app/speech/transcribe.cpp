@@ -6,6 +6,7 @@
 
 #include "a11y/rules/fold.hpp"
 #include "platform/base/utf8.hpp"
+#include "platform/process/process.hpp"
 
 namespace tinkerly::speech {
 namespace {
@@ -30,7 +31,7 @@ std::array<float, 4> detect(EngineState& state, std::span<const float> samples, 
 
 std::expected<Json, std::string> run_engine(std::span<const float> samples, const std::filesystem::path& model,
                                             const std::string& lang, SpeechEngine& engine) {
-    const std::string path = model.string();
+    const std::string path = platform::to_utf8(model);
     std::unique_ptr<EngineModel> loaded;
     if (usable_as_text(path)) loaded = engine.load(path);
     if (!loaded) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 namespace tinkerly::speech {
 namespace {
@@ -184,7 +185,9 @@ TEST_F(Transcribe, FailedDetectionKeepsTheRequestedLanguage) {
     EXPECT_EQ(run(voice(), "ru").value()["lang"], "en");
 }
 
+// Only Linux has file names that are not text; on Windows every name converts to UTF-8.
 TEST_F(Transcribe, APathTheEngineCannotTakeCountsAsAnUnloadableModel) {
+    if constexpr (!std::is_same_v<fs::path::value_type, char>) GTEST_SKIP() << "names are UTF-16 here";
     model = dir / "model\xff.bin";
     std::ofstream(model) << "model";
     EXPECT_EQ(run(voice()).error(), "failed");

@@ -1,11 +1,11 @@
 #include "app/update/update_now.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <type_traits>
 
 #include "app/update/minisign.hpp"
 #include "app/update/semver.hpp"
@@ -55,14 +55,14 @@ protected:
         setup.start = [this](const fs::path& program, const std::vector<std::string>& args)
             -> std::expected<void, std::string> {
             Started s{program, args, {}, 0, 0};
-            fs::path package = program.filename() == "msiexec.exe" ? fs::path(args.at(1)) : program;
+            fs::path package = program.filename() == "msiexec.exe" ? platform::path_from_utf8(args.at(1)) : program;
             std::ifstream in(package, std::ios::binary);
             std::ostringstream held;
             held << in.rdbuf();
             s.package = held.str();
-            struct stat info {};
-            if (::stat(package.parent_path().c_str(), &info) == 0) s.folder_mode = info.st_mode & 07777;
-            if (::stat(package.c_str(), &info) == 0) s.file_mode = info.st_mode & 07777;
+            std::error_code ec;
+            s.folder_mode = static_cast<unsigned>(fs::status(package.parent_path(), ec).permissions() & fs::perms::mask);
+            s.file_mode = static_cast<unsigned>(fs::status(package, ec).permissions() & fs::perms::mask);
             started.push_back(s);
             if (start_error) return std::unexpected(*start_error);
             return {};
@@ -115,8 +115,11 @@ TEST_F(UpdateNow, InstallsASignedReleaseAndEnds) {
     EXPECT_EQ(s.program.parent_path().parent_path(), temp);
     EXPECT_EQ(s.args, (std::vector<std::string>{"/P", "/UPDATE", "/ARGS", "--flag", "two words"}));
     EXPECT_EQ(s.package, tv::kPackage);
-    EXPECT_EQ(s.folder_mode, 0700u);
-    EXPECT_EQ(s.file_mode, 0700u);
+    // Modes are Linux's; on Windows the folder's access list keeps others out, which modes do not show.
+    if constexpr (std::is_same_v<fs::path::value_type, char>) {
+        EXPECT_EQ(s.folder_mode, 0700u);
+        EXPECT_EQ(s.file_mode, 0700u);
+    }
 }
 
 TEST_F(UpdateNow, WindowsInstallerPackageGoesThroughMsiexec) {
