@@ -1,6 +1,6 @@
 #pragma once
-// What the application's own code may ask of the desktop framework. The GTK implementation lives in
-// desktop/gtk/; tests use their own fakes. Window methods run on the main thread only (post there first).
+// What the application's own code may ask of the desktop framework. The window backends live in desktop/gtk/
+// and desktop/win/; tests use their own fakes. Window methods run on the main thread only (post there first).
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -69,6 +69,11 @@ public:
     virtual std::optional<Monitor> current_monitor() const = 0;
     virtual Theme theme() const = 0;
     virtual void start_dragging() = 0;
+    // The page's own window controls; nothing happens where a window cannot do them.
+    virtual void toggle_maximize() {}
+    virtual std::string title() const { return {}; }
+    // The theme the page asks for, for the window's own parts (its frame and the platform's controls).
+    virtual void set_theme(Theme) {}
 };
 
 // A window created on demand (the overlay banner).

@@ -54,6 +54,26 @@ std::string fill_nonce(std::string html, std::string_view nonce) {
     return html;
 }
 
+std::expected<AssetResponse, std::string> asset_response(const AssetTable& assets, std::string_view policy,
+                                                         std::string_view uri, std::string_view path,
+                                                         std::string_view nonce) {
+    const EmbeddedAsset* asset = nullptr;
+    if (uri.size() > kPageOrigin.size() && uri.starts_with(kPageOrigin) && uri[kPageOrigin.size()] == '/')
+        asset = assets.resolve(path.empty() ? "/" : path);
+    if (!asset) return std::unexpected(std::string("not found"));
+    auto body = decode_asset(*asset);
+    if (!body) return std::unexpected(body.error());
+    // Every page gets its own nonce for the inline style it marks with the placeholder.
+    const bool html = std::string_view(asset->mime_type).starts_with("text/html");
+    AssetResponse response{asset->mime_type, {}, html ? fill_nonce(std::move(*body), nonce) : std::move(*body)};
+    response.headers = {
+        {"Content-Security-Policy", html ? policy_with_nonce(policy, nonce) : std::string(policy)},
+        {"Content-Type", asset->mime_type},
+        {"X-Content-Type-Options", "nosniff"},
+    };
+    return response;
+}
+
 std::string policy_with_nonce(std::string_view policy, std::string_view nonce) {
     std::string out;
     bool added = false;

@@ -5,9 +5,14 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tinkerly::desktop {
+
+// The pages are served on our own scheme, and only from this origin.
+inline constexpr const char* kPageScheme = "tinkerly";
+inline constexpr std::string_view kPageOrigin = "tinkerly://localhost";
 
 struct EmbeddedAsset {
     const char* path;  // "/index.html"
@@ -64,5 +69,19 @@ std::string fill_nonce(std::string html, std::string_view nonce);
 
 // `policy` with `nonce` allowed for inline styles, added to its style-src directive.
 std::string policy_with_nonce(std::string_view policy, std::string_view nonce);
+
+// What the asset server answers one request of the page with; a backend only turns it into its web view's
+// response.
+struct AssetResponse {
+    std::string mime_type;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
+
+// The response to a request for `uri` (with its path `path`): the decoded asset under the policy, an HTML page
+// with `nonce` filled in and allowed. Fails for an address outside our origin, a missing or a corrupt asset.
+std::expected<AssetResponse, std::string> asset_response(const AssetTable& assets, std::string_view policy,
+                                                         std::string_view uri, std::string_view path,
+                                                         std::string_view nonce);
 
 }  // namespace tinkerly::desktop

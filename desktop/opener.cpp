@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "desktop/assets.hpp"
 #include "platform/process/process.hpp"
 
 namespace tinkerly::desktop {
@@ -63,6 +64,17 @@ bool opener_allows(std::string_view url) {
                                                                   path.starts_with(site.path_prefix) && path.back() == '/');
         return path.starts_with(site.path_prefix);
     });
+}
+
+NavigationVerdict navigation_verdict(std::string_view uri, bool new_window) {
+    if (new_window) {
+        for (std::string_view scheme : {"http:", "https:", "mailto:", "tel:"})
+            if (uri.starts_with(scheme)) return NavigationVerdict::open_outside;
+        return NavigationVerdict::deny;
+    }
+    const std::string origin = std::string(kPageOrigin);
+    bool own = uri.starts_with(origin + "/") || uri == origin || uri.starts_with("about:blank") || uri.starts_with("blob:");
+    return own ? NavigationVerdict::allow : NavigationVerdict::deny;
 }
 
 std::expected<void, std::string> open_url(std::string_view url) {

@@ -11,6 +11,12 @@ namespace tinkerly::desktop {
 // on the API host, its source page). Addresses with user info, a port, or "." / ".." segments never match.
 bool opener_allows(std::string_view url);
 
+enum class NavigationVerdict { allow, open_outside, deny };
+
+// What becomes of a navigation of our page to `uri`: it stays on our own origin; a link that wants a new
+// window goes to the user's browser (through the allow list) when it is a web, mail or phone address.
+NavigationVerdict navigation_verdict(std::string_view uri, bool new_window);
+
 // Opens an allowed address with the desktop's default handler (xdg-open, started directly).
 std::expected<void, std::string> open_url(std::string_view url);
 

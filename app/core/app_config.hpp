@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "app/core/identity.hpp"
-#include "desktop/gtk/gtk_app.hpp"
+#include "desktop/app_config.hpp"
 
 namespace tinkerly::core {
 

@@ -23,6 +23,7 @@
 #include "app/shell/shell_commands.hpp"
 #include "app/speech/speech_commands.hpp"
 #include "app/update/update_commands.hpp"
+#include "desktop/app.hpp"
 #include "desktop/tray/tray.hpp"
 
 namespace tinkerly::core {
@@ -88,7 +89,7 @@ int app_main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     std::vector<std::string_view> views(args.begin(), args.end());
     if (wants_a11y_status(views)) return run_probe();
-    desktop::prepare_gtk_process();
+    desktop::prepare_process();
 
     std::error_code error;
     auto cwd = std::filesystem::current_path(error);
@@ -106,12 +107,12 @@ int app_main(int argc, char** argv) {
         .run_event = bridge::on_run_event,
         .second_instance = bridge::on_second_instance,
     };
-    auto app = desktop::build_gtk_app(
+    auto app = desktop::build_app(
         std::move(config), [](desktop::Invocation call) { return dispatcher.dispatch_command(std::move(call)); },
         std::move(hooks), std::move(*instance), args);
     if (!app) fatal("error while running tinkerly application: " + app.error());
     shell::install_tray_host(desktop::make_gtk_tray_host());
-    int code = desktop::run_gtk_app(**app);
+    int code = desktop::run_app(**app);
     std::fflush(nullptr);
     // Worker threads may still be inside tasks; the process ends here without running static destructors.
     ::_exit(code);

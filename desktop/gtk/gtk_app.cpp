@@ -1,45 +1,28 @@
-#include "desktop/gtk/gtk_app.hpp"
-
+// The framework's window backend on GTK 3 + WebKitGTK 4.1: windows with their web views, the custom scheme
+// that serves the embedded assets, script evaluation and the GLib main loop. Only widget, signal and loop calls
+// live here; every decision is the shared page host's (desktop/page_host.cpp).
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libnotify/notify.h>
 #include <libsoup/soup.h>
-#include <sodium.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <deque>
-#include <map>
-#include <mutex>
 
+#include "desktop/app.hpp"
 #include "desktop/gtk/gobject_ptr.hpp"
-#include "desktop/ipc_protocol.hpp"
-#include "desktop/opener.hpp"
-#include "desktop/page_delivery.hpp"
-#include "desktop/runtime.hpp"
+#include "desktop/page_host.hpp"
 #include "platform/folders/folders.hpp"
 #include "platform/process/process.hpp"
 
 namespace tinkerly::desktop {
 namespace {
 
-constexpr const char* kScheme = "tinkerly";
-constexpr const char* kOrigin = "tinkerly://localhost";
 constexpr const char* kMessageHandler = "tinkerly";
 // The product is the Windows application; the page picks its Windows layout from this.
 constexpr const char* kUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/605.1.15 (KHTML, like Gecko) Tinkerly/0.9.0";
-
-std::string random_token() {
-    unsigned char bytes[16];
-    randombytes_buf(bytes, sizeof bytes);
-    char hex[sizeof bytes * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
-    return hex;
-}
 
 bool prefers_dark() {
     GtkSettings* settings = gtk_settings_get_default();
@@ -56,67 +39,28 @@ bool prefers_dark() {
 
 }  // namespace
 
-class GtkPageWindow;
-
-class GtkApp final : public AppHandle, public std::enable_shared_from_this<GtkApp> {
+class GtkApp final : public PageHost {
 public:
     GtkApp(AppConfig config, CommandHandler handler, Hooks hooks, SingleInstance instance, std::vector<std::string> args)
-        : config_(std::move(config)),
-          handler_(std::move(handler)),
-          hooks_(std::move(hooks)),
-          instance_(std::move(instance)),
-          args_(std::move(args)),
-          token_(random_token()) {}
+        : PageHost(std::move(config), std::move(handler), std::move(hooks), std::move(instance), std::move(args)) {}
 
     std::expected<void, std::string> start();
-    int run();
 
-    // AppHandle
-    std::expected<void, std::string> post_to_main_thread(std::function<void()> job) override;
-    void emit(std::string_view event, const Json& payload) override;
-    Window* window(std::string_view label) override;
-    std::expected<Window*, std::string> create_window(const WindowOptions& options) override;
-    std::expected<std::filesystem::path, std::string> app_data_dir() const override { return platform::app_data_dir(); }
-    Runtime& runtime() override { return runtime_; }
-    void request_exit(int code) override;
-    [[noreturn]] void restart() override;
+    void serve_request(WebKitURISchemeRequest* request);
 
-    // Used by the windows.
-    void serve_asset(WebKitURISchemeRequest* request);
-    void on_page_message(GtkPageWindow& window, std::string_view text);
-    void evaluate_in(const std::string& label, std::string script, DeliveryBackend::Done done);
-    PageDelivery& delivery() { return *delivery_; }
-    void window_destroyed(const std::string& label);
-    const Hooks& hooks() const { return hooks_; }
-    const AppConfig& config() const { return config_; }
-    WebKitWebContext* context() const { return context_.get(); }
-    const std::string& token() const { return token_; }
+protected:
+    std::expected<std::unique_ptr<Window>, std::string> create_native_window(const NativeWindowSpec& spec) override;
+    void evaluate(Window& window, const std::string& script, DeliveryBackend::Done done) override;
+    void wake_main_loop() override;
+    void run_main_loop() override { gtk_main(); }
+    void quit_main_loop() override { gtk_main_quit(); }
+    std::expected<void, std::string> notify(const std::string& title, const std::string& body) override;
+    void reveal_folder(const std::filesystem::path& folder,
+                       std::function<void(std::expected<void, std::string>)> done) override;
 
 private:
-    void drain_main_queue();
-    void handle_plugin(GtkPageWindow& window, const IpcRequest& request);
-    void answer(const std::string& label, std::uint64_t id, bool ok, const Json& value,
-                const std::map<std::uint64_t, std::uint64_t>& counts = {});
-    std::expected<GtkPageWindow*, std::string> add_window(const WindowOptions& options, bool with_ipc);
-    void reveal_folder(const std::string& label, std::uint64_t id, const std::filesystem::path& folder);
-
-    AppConfig config_;
-    CommandHandler handler_;
-    Hooks hooks_;
-    SingleInstance instance_;
-    std::vector<std::string> args_;
-    std::string token_;
-    Runtime runtime_;
     GObjectPtr<WebKitWebContext> context_;
-    std::shared_ptr<PageDelivery> delivery_;
-    std::map<std::string, std::unique_ptr<GtkPageWindow>, std::less<>> windows_;
-    std::mutex queue_mutex_;
-    std::deque<std::function<void()>> queue_;
-    bool drain_scheduled_ = false;
-    bool accepting_ = true;
-    int exit_code_ = 0;
     bool notifications_ready_ = false;
-    const bool trace_ipc_ = std::getenv("TINKERLY_IPC_TRACE") != nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -202,10 +146,21 @@ public:
     }
     bool apply_mica() override { return false; }
     bool apply_acrylic() override { return false; }
+    void toggle_maximize() override {
+        if (gtk_window_is_maximized(window_)) gtk_window_unmaximize(window_);
+        else gtk_window_maximize(window_);
+    }
+    std::string title() const override {
+        const char* title = gtk_window_get_title(window_);
+        return title ? title : "";
+    }
+    // GTK's theme is the whole application's.
+    void set_theme(Theme theme) override {
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", theme == Theme::dark, nullptr);
+    }
 
     WebKitWebView* view() const { return view_; }
     GtkWindow* gtk_window() const { return window_; }
-    bool has_ipc = false;
 
 private:
     std::string label_;
@@ -216,76 +171,10 @@ private:
 namespace {
 
 // ---------------------------------------------------------------------------------------------------------
-// The core's ends of a call: the answer slot and the call's progress channels.
-
-class PageCall;
-
-class PageChannel final : public Channel {
-public:
-    PageChannel(std::weak_ptr<GtkApp> app, std::string label, std::uint64_t call, std::uint64_t id)
-        : app_(std::move(app)), label_(std::move(label)), call_(call), id_(id) {}
-    void send(const Json& message) override {
-        auto app = app_.lock();
-        if (!app) return;
-        // Numbering and queueing under one lock keeps the page's order equal to the order of send().
-        std::lock_guard lock(mutex_);
-        app->delivery().send_channel(label_, call_, id_, next_, message);
-        ++next_;
-    }
-    std::uint64_t id() const { return id_; }
-    std::uint64_t sent() const {
-        std::lock_guard lock(mutex_);
-        return next_;
-    }
-
-private:
-    std::weak_ptr<GtkApp> app_;
-    std::string label_;
-    std::uint64_t call_;
-    std::uint64_t id_;
-    mutable std::mutex mutex_;
-    std::uint64_t next_ = 0;
-};
-
-class PageResponder final : public Responder {
-public:
-    PageResponder(std::weak_ptr<GtkApp> app, std::string label, std::uint64_t id)
-        : app_(std::move(app)), label_(std::move(label)), id_(id) {}
-    void resolve(const Json& value) override { finish(true, value); }
-    void reject(const std::string& error) override { finish(false, Json(error)); }
-    ChannelPtr open_channel(std::uint64_t channel_id) {
-        auto channel = std::make_shared<PageChannel>(app_, label_, id_, channel_id);
-        std::lock_guard lock(mutex_);
-        channels_.push_back(channel);
-        return channel;
-    }
-
-private:
-    void finish(bool ok, const Json& value) {
-        if (answered_.exchange(true)) return;
-        std::map<std::uint64_t, std::uint64_t> counts;
-        {
-            std::lock_guard lock(mutex_);
-            for (const auto& c : channels_) counts[c->id()] = c->sent();
-        }
-        auto app = app_.lock();
-        if (!app) return;
-        app->delivery().send_answer(label_, id_, ok, value, counts);
-    }
-
-    std::weak_ptr<GtkApp> app_;
-    std::string label_;
-    std::uint64_t id_;
-    std::atomic<bool> answered_ = false;
-    std::mutex mutex_;
-    std::vector<std::shared_ptr<PageChannel>> channels_;
-};
-
-// ---------------------------------------------------------------------------------------------------------
 // GTK and WebKit callbacks.
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
-    static_cast<GtkApp*>(data)->serve_asset(request);
+    static_cast<GtkApp*>(data)->serve_request(request);
 }
 
 struct WindowBinding {
@@ -301,13 +190,14 @@ void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) return;
     GCharPtr text(jsc_value_to_string(value));
-    binding->app->on_page_message(*binding->window, text.get());
+    const char* uri = webkit_web_view_get_uri(binding->window->view());
+    binding->app->on_page_message(binding->window->label(), uri ? uri : "", text.get());
 }
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     auto* binding = static_cast<WindowBinding*>(data);
     WindowEvent event{WindowEventKind::close_requested};
-    if (binding->app->hooks().window_event) binding->app->hooks().window_event(*binding->window, event);
+    binding->app->window_event(*binding->window, event);
     return event.close_prevented ? TRUE : FALSE;
 }
 
@@ -315,14 +205,14 @@ gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
     auto* binding = static_cast<WindowBinding*>(data);
     gtk_window_set_urgency_hint(binding->window->gtk_window(), FALSE);
     WindowEvent event{WindowEventKind::focused};
-    if (binding->app->hooks().window_event) binding->app->hooks().window_event(*binding->window, event);
+    binding->app->window_event(*binding->window, event);
     return FALSE;
 }
 
 void on_destroy(GtkWidget*, gpointer data) {
     auto* binding = static_cast<WindowBinding*>(data);
     WindowEvent event{WindowEventKind::destroyed};
-    if (binding->app->hooks().window_event) binding->app->hooks().window_event(*binding->window, event);
+    binding->app->window_event(*binding->window, event);
     GtkApp* app = binding->app;
     std::string label = binding->window->label();
     if (binding->message_handler) g_signal_handler_disconnect(binding->content, binding->message_handler);
@@ -330,30 +220,17 @@ void on_destroy(GtkWidget*, gpointer data) {
     app->window_destroyed(label);
 }
 
-// Navigation stays on our own origin; links that want a new window go to the opener's allow list.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    std::string uri = webkit_uri_request_get_uri(request);
-    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        for (const char* scheme : {"http:", "https:", "mailto:", "tel:"}) {
-            if (uri.starts_with(scheme)) {
-                if (auto opened = open_url(uri); !opened) std::fprintf(stderr, "opener: %s\n", opened.error().c_str());
-                break;
-            }
-        }
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
-    bool own = uri.starts_with(std::string(kOrigin) + "/") || uri == kOrigin || uri.starts_with("about:blank") ||
-               uri.starts_with("blob:");
-    if (!own) {
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-    }
-    return FALSE;
+    const char* uri = webkit_uri_request_get_uri(request);
+    const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    if (static_cast<GtkApp*>(data)->allow_navigation(uri ? uri : "", new_window)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
 }
 
 void make_transparent(GtkWidget* window, WebKitWebView* view) {
@@ -570,6 +447,9 @@ void GtkApp::reveal_folder(const std::filesystem::path& folder,
 
 // ---------------------------------------------------------------------------------------------------------
 
+// The web views paint on the processor, so neither GDK nor WebKit's DMA-BUF renderer is let load and probe the
+// OpenGL driver, which took a fifth of the start-up and some megabytes. A value the user set is kept, and the
+// programs we start get the environment without ours.
 void prepare_process() {
     platform::set_for_this_process("GDK_GL", "disable");
     platform::set_for_this_process("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
