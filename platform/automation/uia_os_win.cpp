@@ -9,7 +9,9 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
+#include <memory>
 #include <optional>
 #include <vector>
 #include <utility>
