@@ -1,11 +1,10 @@
 #include "app/shell/settings_file.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <system_error>
 
 #include "platform/base/json_read.hpp"
+#include "platform/files/file.hpp"
 
 namespace tinkerly::shell {
 namespace {
@@ -23,23 +22,36 @@ bool write_whole_file(const std::filesystem::path& file, const std::string& text
     std::filesystem::create_directories(file.parent_path(), error);
     std::filesystem::path temporary = file;
     temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temporary, error);
-            return false;
-        }
-    }
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
+    auto out = platform::OutputFile::create(temporary);
+    if (!out) return false;
+    const bool written = out->write_all(text).has_value() && out->close().has_value();
+    // Readers of this process hold the same lock: Windows does not replace a file that is open for reading.
+    if (!written || !platform::replace_file(temporary, file)) {
         std::filesystem::remove(temporary, error);
         return false;
     }
     return true;
+}
+
+// The caller holds settings_mutex().
+Json read_settings_locked(const std::filesystem::path& file) {
+    std::error_code error;
+    auto size = std::filesystem::file_size(file, error);
+    if (error || size > kMaxSettingsBytes) return Json::object();
+    auto in = platform::InputFile::open(file);
+    if (!in) return Json::object();
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        auto n = in->read(buffer, sizeof buffer);
+        if (!n) return Json::object();
+        if (*n == 0) break;
+        if (text.size() + *n > kMaxSettingsBytes) return Json::object();
+        text.append(buffer, *n);
+    }
+    auto value = parse_json(text);
+    if (!value || !value->is_object()) return Json::object();
+    return std::move(*value);
 }
 
 }  // namespace
@@ -51,15 +63,8 @@ std::expected<std::filesystem::path, std::string> settings_path(const desktop::A
 }
 
 Json load_settings_file(const std::filesystem::path& file) {
-    std::error_code error;
-    auto size = std::filesystem::file_size(file, error);
-    if (error || size > kMaxSettingsBytes) return Json::object();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Json::object();
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto value = parse_json(text);
-    if (!value || !value->is_object()) return Json::object();
-    return std::move(*value);
+    std::lock_guard lock(settings_mutex());
+    return read_settings_locked(file);
 }
 
 Json load_settings(const desktop::AppHandle& app) {
@@ -70,7 +75,7 @@ Json load_settings(const desktop::AppHandle& app) {
 
 void update_settings_file(const std::filesystem::path& file, const std::function<bool(Json&)>& change) {
     std::lock_guard lock(settings_mutex());
-    Json settings = load_settings_file(file);
+    Json settings = read_settings_locked(file);
     if (!change(settings)) return;
     (void)write_whole_file(file, to_json_text(settings));
 }

@@ -53,6 +53,10 @@ private:
     std::intptr_t handle_;
 };
 
+// Puts `from` in the place of `to` in one step, also while another thread or program has `to` open for
+// reading through InputFile (Windows refuses to replace a file that is open without delete sharing).
+std::expected<void, std::string> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Makes a new folder "<prefix><random>" in `parent` that only this user may enter (mode 0700 on Linux, an
 // access list with only the user's own entry on Windows).
 std::expected<std::filesystem::path, std::string> create_private_folder(const std::filesystem::path& parent,

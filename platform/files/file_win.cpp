@@ -65,6 +65,12 @@ std::expected<std::filesystem::path, std::string> create_private_folder(const st
     return result;
 }
 
+std::expected<void, std::string> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return std::unexpected(last_error());
+    return {};
+}
+
 std::expected<OutputFile, std::string> OutputFile::create_new_private(const std::filesystem::path& path) {
     HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
