@@ -261,7 +261,19 @@ std::expected<void, std::string> GtkApp::start() {
                      : webkit_website_data_manager_new("base-data-directory", (base + "/webview").c_str(),
                                                        "base-cache-directory", (base + "/webview-cache").c_str(),
                                                        nullptr));
-    context_.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+    // The page stays resident all day and mostly hidden: its web process gives back what it holds beyond the
+    // page's own working set (caches, freed heap) whenever it is above a small footprint, checked every
+    // 10 s, and collects its garbage and drops compiled code once it has grown well past it. It is never
+    // killed for its size.
+    std::unique_ptr<WebKitMemoryPressureSettings, decltype(&webkit_memory_pressure_settings_free)> pressure(
+        webkit_memory_pressure_settings_new(), webkit_memory_pressure_settings_free);
+    webkit_memory_pressure_settings_set_memory_limit(pressure.get(), 100);  // MB
+    webkit_memory_pressure_settings_set_conservative_threshold(pressure.get(), 0.2);
+    webkit_memory_pressure_settings_set_strict_threshold(pressure.get(), 0.5);
+    webkit_memory_pressure_settings_set_kill_threshold(pressure.get(), 0);
+    webkit_memory_pressure_settings_set_poll_interval(pressure.get(), 10);
+    context_.reset(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+                                                   "memory-pressure-settings", pressure.get(), nullptr)));
     webkit_web_context_register_uri_scheme(context_.get(), kPageScheme, on_scheme_request, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
     webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
