@@ -1,5 +1,3 @@
-#include <pthread.h>
-
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -10,6 +8,7 @@
 #include "a11y/backend/backend.hpp"
 #include "a11y/backend/worker.hpp"
 #include "a11y/rules/fold.hpp"
+#include "platform/thread/thread.hpp"
 
 namespace tinkerly::a11y {
 namespace {
@@ -57,7 +56,7 @@ constexpr std::string_view stopped = "Windows UI Automation stopped working.";
 
 void uia_worker_main(std::shared_ptr<plat::Platform> platform, std::shared_ptr<JobChannel> jobs,
                      std::promise<std::expected<void, std::string>> startup) {
-  pthread_setname_np(pthread_self(), "uia");
+  platform::name_this_thread("uia");
   {
     UiaWorker worker;
     worker.platform = platform.get();

@@ -1,9 +1,8 @@
-#include <pthread.h>
-
 #include <thread>
 
 #include "a11y/backend/worker.hpp"
 #include "a11y/rules/fold.hpp"
+#include "platform/thread/thread.hpp"
 
 namespace tinkerly::a11y {
 
@@ -153,7 +152,7 @@ namespace {
 bool shell_on_own_thread(plat::Os& os, const std::string& file, const std::optional<std::string>& params) {
   bool ok = false;
   std::thread shell([&] {
-    pthread_setname_np(pthread_self(), "shell");
+    platform::name_this_thread("shell");
     bool com = os.com_initialize_sta();
     ok = os.shell_execute(file, params ? std::optional<std::string_view>(*params) : std::nullopt);
     if (com) os.com_uninitialize();

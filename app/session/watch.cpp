@@ -1,10 +1,10 @@
 #include "app/session/watch.hpp"
 
-#include <pthread.h>
-
 #include <cmath>
 #include <system_error>
 #include <thread>
+
+#include "platform/thread/thread.hpp"
 
 namespace tinkerly::session {
 
@@ -32,7 +32,7 @@ void watch_user_control(WatchClosure closure, const WatchEnv& env) {
 void start_watch_thread(WatchClosure closure, WatchEnv env) {
   try {
     std::thread([closure = std::move(closure), env = std::move(env)]() mutable {
-      pthread_setname_np(pthread_self(), "a11y-watch");
+      platform::name_this_thread("a11y-watch");
       watch_user_control(std::move(closure), env);
     }).detach();
   } catch (const std::system_error&) {

@@ -1,11 +1,11 @@
 #include "platform/automation/sim_desktop.hpp"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+
+#include "platform/thread/thread.hpp"
 
 namespace tinkerly::plat::sim {
 namespace {
@@ -25,11 +25,7 @@ std::string file_name_of(std::string_view path) {
   return lower_ascii(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-std::string thread_name() {
-  char buf[32] = {};
-  pthread_getname_np(pthread_self(), buf, sizeof buf);
-  return buf;
-}
+std::string thread_name() { return platform::this_thread_name(); }
 
 ComError com_error(std::int32_t hr, std::string text) { return ComError{hr, std::move(text)}; }
 
