@@ -44,6 +44,13 @@ else()
   set(TINKERLY_TEST_BINARY_DIR "${PROJECT_BINARY_DIR}")
 endif()
 
+# A suite under Wine that takes longer than a minute hangs; natively the bound is loose.
+if(CMAKE_CROSSCOMPILING)
+  set(TINKERLY_TEST_TIMEOUT 60)
+else()
+  set(TINKERLY_TEST_TIMEOUT 300)
+endif()
+
 # tinkerly_test(<name> SOURCES ... LIBS ... [LABEL unit|integration])
 # Unit tests are labelled "unit"; the sanitizer run executes exactly those.
 function(tinkerly_test name)
@@ -61,6 +68,6 @@ function(tinkerly_test name)
               $<TARGET_FILE_DIR:${name}>)
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT 300
+  set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT ${TINKERLY_TEST_TIMEOUT}
     ENVIRONMENT "TINKERLY_SOURCE_DIR=${TINKERLY_TEST_SOURCE_DIR};TINKERLY_BINARY_DIR=${TINKERLY_TEST_BINARY_DIR}")
 endfunction()
