@@ -60,6 +60,25 @@ TEST_F(AssetTableTest, PolicyKeepsDirectiveOrderAndAddsHashes) {
               "style-src-attr 'unsafe-inline'; script-src 'self' 'sha256-abc='; style-src 'self'");
 }
 
+TEST_F(AssetTableTest, ResponseCarriesThePolicyAndServesOnlyOurOrigin) {
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    auto page = asset_response(table, "default-src 'self'", "tinkerly://localhost/fix", "/fix", "n1");
+    ASSERT_TRUE(page) << page.error();
+    EXPECT_EQ(page->mime_type, "text/html");
+    EXPECT_EQ(page->body, "<html>index</html>");
+    EXPECT_EQ(page->headers, (Headers{{"Content-Security-Policy", "default-src 'self'; style-src 'nonce-n1'"},
+                                      {"Content-Type", "text/html"},
+                                      {"X-Content-Type-Options", "nosniff"}}));
+    auto script = asset_response(table, "default-src 'self'", "tinkerly://localhost/_app/start.js", "/_app/start.js", "n1");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->headers.front().second, "default-src 'self'") << "no nonce outside HTML";
+
+    for (const char* uri : {"tinkerly://localhost", "tinkerly://localhost.evil/", "https://localhost/",
+                            "tinkerly://localhost/missing.js"}) {
+        EXPECT_FALSE(asset_response(table, "p", uri, "/missing.js", "n1")) << uri;
+    }
+}
+
 TEST(Nonce, FillsEveryPlaceholderAndAllowsItForStylesOnly) {
     EXPECT_EQ(fill_nonce("<style nonce=\"__TINKERLY_NONCE__\">a</style><style nonce=\"__TINKERLY_NONCE__\">", "n1"),
               "<style nonce=\"n1\">a</style><style nonce=\"n1\">");

@@ -43,5 +43,28 @@ TEST(Opener, RefusedAddressIsNotStarted) {
     EXPECT_EQ(r.error(), "not allowed to open https://evil.example/");
 }
 
+TEST(Opener, NavigationStaysOnOurOriginAndLinksForANewWindowGoOutside) {
+    struct Case {
+        const char* uri;
+        bool new_window;
+        NavigationVerdict verdict;
+    };
+    const Case cases[] = {
+        {"tinkerly://localhost/", false, NavigationVerdict::allow},
+        {"tinkerly://localhost", false, NavigationVerdict::allow},
+        {"tinkerly://localhost/settings", false, NavigationVerdict::allow},
+        {"about:blank", false, NavigationVerdict::allow},
+        {"blob:tinkerly://localhost/1", false, NavigationVerdict::allow},
+        {"tinkerly://localhost.evil/", false, NavigationVerdict::deny},
+        {"https://tinkerly.app/", false, NavigationVerdict::deny},
+        {"https://tinkerly.app/", true, NavigationVerdict::open_outside},
+        {"mailto:help@tinkerly.app", true, NavigationVerdict::open_outside},
+        {"tel:+100", true, NavigationVerdict::open_outside},
+        {"tinkerly://localhost/", true, NavigationVerdict::deny},
+        {"file:///etc/passwd", true, NavigationVerdict::deny},
+    };
+    for (const auto& c : cases) EXPECT_EQ(navigation_verdict(c.uri, c.new_window), c.verdict) << c.uri;
+}
+
 }  // namespace
 }  // namespace tinkerly::desktop
