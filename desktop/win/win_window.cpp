@@ -47,7 +47,7 @@ Win32Styles window_styles(const WindowOptions& options) {
 }
 
 std::expected<std::unique_ptr<Win32Window>, std::string> Win32Window::create(const WindowOptions& options,
-                                                                             Events events) {
+                                                                             Events events, PhysicalSize min_inner) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW type{};
     type.cbSize = sizeof type;
@@ -62,7 +62,7 @@ std::expected<std::unique_ptr<Win32Window>, std::string> Win32Window::create(con
     AdjustWindowRectEx(&frame, styles.style, FALSE, styles.ex_style);
     const int x = options.position ? int(options.position->x) : CW_USEDEFAULT;
     const int y = options.position ? int(options.position->y) : CW_USEDEFAULT;
-    std::unique_ptr<Win32Window> window(new Win32Window(options.label, options.focusable, std::move(events)));
+    std::unique_ptr<Win32Window> window(new Win32Window(options.label, options.focusable, std::move(events), min_inner));
     HWND hwnd = CreateWindowExW(styles.ex_style, kClass, widen(options.title).c_str(), styles.style, x, y,
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
                                 window.get());
@@ -118,6 +118,16 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam) {
         }
         case WM_KILLFOCUS:
             notify(WindowEventKind::unfocused);
+            break;
+        case WM_GETMINMAXINFO:
+            if (min_inner_.width > 0 || min_inner_.height > 0) {
+                RECT frame{0, 0, LONG(min_inner_.width), LONG(min_inner_.height)};
+                AdjustWindowRectEx(&frame, DWORD(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                                   DWORD(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+                auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+                limits->ptMinTrackSize = {frame.right - frame.left, frame.bottom - frame.top};
+                return 0;
+            }
             break;
         case WM_MOUSEACTIVATE:
             if (!activates_) return MA_NOACTIVATE;

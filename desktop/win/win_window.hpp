@@ -27,8 +27,10 @@ class Win32Window final : public Window {
 public:
     using Events = std::function<void(Win32Window&, WindowEvent&)>;
 
-    // Creates the window hidden, with the inner size the options ask for. `events` hears every window event.
-    static std::expected<std::unique_ptr<Win32Window>, std::string> create(const WindowOptions& options, Events events);
+    // Creates the window hidden, with the inner size the options ask for; the user cannot make it smaller than
+    // `min_inner` (zero: no limit). `events` hears every window event.
+    static std::expected<std::unique_ptr<Win32Window>, std::string> create(const WindowOptions& options, Events events,
+                                                                           PhysicalSize min_inner = {});
     ~Win32Window() override;
     Win32Window(const Win32Window&) = delete;
     Win32Window& operator=(const Win32Window&) = delete;
@@ -61,8 +63,8 @@ public:
     HWND hwnd() const { return hwnd_; }
 
 private:
-    Win32Window(std::string label, bool activates, Events events)
-        : label_(std::move(label)), activates_(activates), events_(std::move(events)) {}
+    Win32Window(std::string label, bool activates, Events events, PhysicalSize min_inner)
+        : label_(std::move(label)), activates_(activates), events_(std::move(events)), min_inner_(min_inner) {}
     static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
     LRESULT handle(UINT message, WPARAM wparam, LPARAM lparam);
     void notify(WindowEventKind kind);
@@ -71,6 +73,7 @@ private:
     std::string label_;
     bool activates_;
     Events events_;
+    PhysicalSize min_inner_;
     HWND hwnd_ = nullptr;
     HBRUSH background_ = nullptr;
 };

@@ -53,6 +53,12 @@ TEST(Win32Window, GeometryVisibilityAndTitle) {
     GetWindowRect(w.hwnd(), &frame);
     EXPECT_EQ(frame.left, 100);
     EXPECT_EQ(frame.top, 120);
+    auto limited = Win32Window::create(main_options(), nullptr, {400, 300});
+    ASSERT_TRUE(limited);
+    ASSERT_TRUE((*limited)->set_inner_size({200, 100}));
+    EXPECT_EQ((*limited)->inner_size()->width, 400) << "no smaller than its minimum";
+    EXPECT_EQ((*limited)->inner_size()->height, 300);
+
     auto monitor = w.current_monitor();
     ASSERT_TRUE(monitor);
     EXPECT_GT(monitor->work_area_size.width, 0);
