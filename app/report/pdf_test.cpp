@@ -166,8 +166,11 @@ TEST_F(PdfTest, RendersTheColoursOfEachPageKind) {
         EXPECT_EQ(pixel(p.page, p.x, p.y), p.colour) << p.what;
     }
     if (const char* keep = std::getenv("TINKERLY_KEEP_REPORT_PAGES")) {
-        fs::copy_file(first, fs::path(keep) / "page-1.png", fs::copy_options::overwrite_existing);
-        fs::copy_file(later, fs::path(keep) / "page-2.png", fs::copy_options::overwrite_existing);
+        // Removed first: MinGW's copy_file fails with "File exists" for overwrite_existing.
+        for (const auto& [page, name] : {std::pair{first, "page-1.png"}, std::pair{later, "page-2.png"}}) {
+            fs::remove(fs::path(keep) / name);
+            fs::copy_file(page, fs::path(keep) / name);
+        }
     }
 }
 

@@ -40,7 +40,9 @@ protected:
     void use(const char* generated) {
         model_ = root_ / ::testing::UnitTest::GetInstance()->current_test_info()->name() / "ggml-base-q5_1.bin";
         fs::create_directories(model_.parent_path());
-        fs::copy_file(root_ / generated, model_, fs::copy_options::overwrite_existing);
+        // Removed first: MinGW's copy_file fails with "File exists" for overwrite_existing.
+        fs::remove(model_);
+        fs::copy_file(root_ / generated, model_);
     }
     std::expected<Json, std::string> run(const std::vector<float>& samples, const std::string& lang) {
         return transcribe_samples(samples, model_, lang, *engine_);
