@@ -84,7 +84,7 @@ std::expected<void, std::string> open_url(std::string_view url) {
 
 std::expected<std::filesystem::path, std::string> folder_to_reveal(const std::filesystem::path& path) {
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) return std::unexpected("file not found: " + path.string());
+    if (!std::filesystem::exists(path, error)) return std::unexpected("file not found: " + platform::to_utf8(path));
     // The folder is opened; file managers that can select the file are not assumed.
     return path.parent_path();
 }

@@ -183,10 +183,9 @@ std::expected<std::filesystem::path, std::string> helper_bundle_dir(const std::f
 }
 
 std::expected<std::filesystem::path, std::string> helper_bundle_dir() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::unexpected(platform::os_error_text(ec.value()));
-    return helper_bundle_dir(exe);
+    auto exe = platform::current_executable();
+    if (!exe) return std::unexpected(exe.error());
+    return helper_bundle_dir(*exe);
 }
 
 void register_bridge_commands(core::CommandBodies& bodies) {

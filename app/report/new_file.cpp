@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/process/process.hpp"
+
 namespace tinkerly::report {
 namespace {
 
@@ -35,7 +37,7 @@ std::expected<std::filesystem::path, std::string> write_new_file(FileSeam& files
             candidate = std::string(stem) + " (" + std::to_string(i) + ")";
             if (extension) candidate += "." + std::string(*extension);
         }
-        const std::filesystem::path path = folder / candidate;
+        const std::filesystem::path path = folder / platform::path_from_utf8(candidate);
         auto file = files.create_new(path);
         if (!file) {
             if (file.error().kind == FileError::exists) continue;

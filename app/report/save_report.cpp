@@ -9,6 +9,7 @@
 #include "app/shell/registry.hpp"
 #include "platform/base/utf8.hpp"
 #include "platform/folders/folders.hpp"
+#include "platform/process/process.hpp"
 
 namespace tinkerly::report {
 namespace {
@@ -182,11 +183,11 @@ core::Answer save_report(std::string_view name, const Json& doc_value, std::stri
     auto pdf_path = write_new_file(*env.files, *downloads, with_extension(*file_name, "pdf"), *pdf);
     if (!pdf_path) return std::unexpected(pdf_path.error());
 
-    const std::string written = pdf_path->filename().string();
+    const std::string written = platform::to_utf8(pdf_path->filename());
     if (written.empty()) return std::unexpected(std::string("bad file name"));
     auto json_path = write_new_file(*env.files, *downloads, with_extension(written, "json"), json);
     if (!json_path) return std::unexpected(json_path.error());
-    return Json(pdf_path->string());
+    return Json(platform::to_utf8(*pdf_path));
 }
 
 void register_report_commands(core::CommandBodies& bodies) {

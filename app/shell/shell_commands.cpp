@@ -13,6 +13,7 @@
 #include "app/shell/window_setup.hpp"
 #include "desktop/runtime.hpp"
 #include "platform/base/utf8.hpp"
+#include "platform/process/process.hpp"
 
 
 namespace tinkerly::shell {
@@ -38,7 +39,7 @@ core::Answer relaunch(const core::CommandArgs&, const core::CommandContext& cont
 }
 
 core::Answer a11y_status(const core::CommandArgs&, const core::CommandContext&) {
-    return a11y_status_object(platform::to_valid_utf8(core::app_bundle_path().string()));
+    return a11y_status_object(platform::to_valid_utf8(platform::to_utf8(core::app_bundle_path())));
 }
 
 }  // namespace

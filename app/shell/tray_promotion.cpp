@@ -6,6 +6,7 @@
 #include "app/shell/settings_file.hpp"
 #include "desktop/runtime.hpp"
 #include "platform/base/utf8.hpp"
+#include "platform/process/process.hpp"
 
 namespace tinkerly::shell {
 namespace {
@@ -54,10 +55,9 @@ PromotionDeps default_promotion_deps() {
     deps.registry = run_reg_exe;
     deps.sleep = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
     deps.executable_path = []() -> std::optional<std::string> {
-        std::error_code error;
-        auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-        if (error || path.empty()) return std::nullopt;
-        return platform::to_valid_utf8(path.string());
+        auto path = platform::current_executable();
+        if (!path || path->empty()) return std::nullopt;
+        return platform::to_valid_utf8(platform::to_utf8(*path));
     };
     return deps;
 }
