@@ -95,8 +95,14 @@ TEST(BridgeSession, FixCallGetsRealOpRepliesAndRunEndsTheSession) {
   // The demo's Bluetooth repair with Esc held down: the watch takes control during the pause after the open,
   // the read is refused, and the service ends the run as stopped without switching Bluetooth on.
   std::ifstream script_file(std::string(std::getenv("TINKERLY_SOURCE_DIR")) + "/tools/standin-service/bluetooth-fix.json");
+  Json script = Json::parse(script_file);
+  // The watch starts counting 500 ms after the open and takes control at its next poll; the demo's pauses
+  // leave it 50 ms, which a loaded machine does not keep. Longer pauses keep the order whatever the load.
+  for (auto& turn : script["fix"])
+    for (auto& step : turn["steps"])
+      if (step.contains("sleep_ms")) step["sleep_ms"] = 3000;
   service.clear_scripts();
-  service.load_script(Json::parse(script_file));
+  service.load_script(script);
   sim->edit([](plat::sim::Model& m) { m.escape = true; });
   core::CommandArgs bluetooth(Json{{"params", {{"category", "bluetooth"}}}}, {{"onProgress", nullptr}});
   auto stopped = asio::co_spawn(runtime.io(), std::get<core::TaskBody>(bodies.at("run"))(bluetooth, {app, "main"}),
