@@ -19,6 +19,7 @@
 #include "platform/automation/com_win.hpp"
 #include "platform/automation/uia_win.hpp"
 #include "platform/process/process.hpp"
+#include "platform/process/process_os.hpp"
 
 namespace tinkerly::plat {
 namespace {
@@ -67,24 +68,6 @@ Hwnd from_hwnd(HWND h) { return static_cast<Hwnd>(reinterpret_cast<std::intptr_t
 std::string narrow(const wchar_t* text, std::size_t length) { return com::to_utf8(text, length); }
 std::string narrow(const std::wstring& text) { return narrow(text.data(), text.size()); }
 
-// "NAME=value\0...\0\0" sorted without regard to case, as CreateProcessW expects.
-std::wstring environment_block(const SpawnSpec& spec) {
-  std::vector<std::wstring> entries;
-  for (const auto& [name, value] : platform::merged_environment(spec.env_add)) {
-    entries.push_back(com::to_wide(name) + L"=" + com::to_wide(value));
-  }
-  std::sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
-    return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
-  });
-  std::wstring block;
-  for (const auto& e : entries) {
-    block += e;
-    block.push_back(L'\0');
-  }
-  block.push_back(L'\0');
-  return block;
-}
-
 Handle open_null(bool write) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   return Handle(::CreateFileW(L"NUL", write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -132,7 +115,7 @@ Started start(const SpawnSpec& spec, HANDLE in, HANDLE out, HANDLE err) {
   std::wstring command =
       com::to_wide(platform::windows_command_line(platform::path_from_utf8(spec.program), spec.args));
   std::wstring program = com::to_wide(spec.program);
-  std::wstring environment = environment_block(spec);
+  std::wstring environment = platform::os::environment_block(spec.env_add);
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   DWORD flags = CREATE_UNICODE_ENVIRONMENT | (spec.no_window ? CREATE_NO_WINDOW : 0);

@@ -37,20 +37,6 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& from,
     return {};
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-    if (this != &other) {
-        (void)close();
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
-OutputFile::~OutputFile() { (void)close(); }
-
-bool OutputFile::is_open() const { return handle_ >= 0; }
-
 std::expected<void, std::string> OutputFile::close() {
     const int fd = static_cast<int>(std::exchange(handle_, -1));
     // Linux releases the descriptor even when close is interrupted, so that is no failure.
@@ -79,8 +65,6 @@ std::expected<InputFile, std::string> InputFile::open(const std::filesystem::pat
     if (fd < 0) return std::unexpected(os_error_text(errno));
     return InputFile(fd);
 }
-
-InputFile::InputFile(InputFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
 InputFile::~InputFile() {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));

@@ -85,20 +85,6 @@ std::expected<OutputFile, std::string> OutputFile::create(const std::filesystem:
     return OutputFile(from_handle(h));
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-    if (this != &other) {
-        (void)close();
-        handle_ = std::exchange(other.handle_, -1);
-    }
-    return *this;
-}
-
-OutputFile::~OutputFile() { (void)close(); }
-
-bool OutputFile::is_open() const { return handle_ != -1; }
-
 std::expected<void, std::string> OutputFile::close() {
     const std::intptr_t h = std::exchange(handle_, -1);
     if (h != -1 && !::CloseHandle(as_handle(h))) return std::unexpected(last_error());
@@ -127,8 +113,6 @@ std::expected<InputFile, std::string> InputFile::open(const std::filesystem::pat
     if (h == INVALID_HANDLE_VALUE) return std::unexpected(last_error());
     return InputFile(from_handle(h));
 }
-
-InputFile::InputFile(InputFile&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
 InputFile::~InputFile() {
     if (handle_ != -1) ::CloseHandle(as_handle(handle_));

@@ -13,4 +13,10 @@ std::vector<std::pair<std::string, std::string>> current_environment();
 // Sets the variable unless it is set; false when the system refused.
 bool set_environment_variable(const std::string& name, const std::string& value);
 
+#ifdef _WIN32
+// This process's environment with `changes` as CreateProcessW takes it: "NAME=value\0...\0\0", sorted without
+// regard to case. For every Windows program starter (this facility's and the automation platform's).
+std::wstring environment_block(const std::vector<std::pair<std::string, std::string>>& changes);
+#endif
+
 }  // namespace tinkerly::platform::os

@@ -48,21 +48,6 @@ std::string narrow(std::wstring_view text) {
     return out;
 }
 
-// "NAME=value\0...\0\0", sorted without regard to case as CreateProcessW expects.
-std::wstring environment_block(const EnvironmentChanges& changes) {
-    std::vector<std::wstring> entries;
-    for (const auto& [name, value] : merged_environment(changes)) entries.push_back(wide(name) + L"=" + wide(value));
-    std::sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
-        return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
-    });
-    std::wstring block;
-    for (const auto& e : entries) {
-        block += e;
-        block.push_back(L'\0');
-    }
-    block.push_back(L'\0');
-    return block;
-}
 
 Handle open_null(DWORD access) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -77,7 +62,7 @@ struct Started {
 std::expected<Started, std::string> start(const std::filesystem::path& program, const std::vector<std::string>& args,
                                           const EnvironmentChanges& env, HANDLE output) {
     std::wstring command_line = wide(windows_command_line(program, args));
-    std::wstring block = environment_block(env);
+    std::wstring block = os::environment_block(env);
     Handle null_in = open_null(GENERIC_READ);
     Handle null_out = open_null(GENERIC_WRITE);
     STARTUPINFOW startup{};
@@ -111,6 +96,21 @@ std::vector<std::pair<std::string, std::string>> current_environment() {
     }
     ::FreeEnvironmentStringsW(block);
     return values;
+}
+
+std::wstring environment_block(const EnvironmentChanges& changes) {
+    std::vector<std::wstring> entries;
+    for (const auto& [name, value] : merged_environment(changes)) entries.push_back(wide(name) + L"=" + wide(value));
+    std::sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
+        return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
+    });
+    std::wstring block;
+    for (const auto& e : entries) {
+        block += e;
+        block.push_back(L'\0');
+    }
+    block.push_back(L'\0');
+    return block;
 }
 
 bool set_environment_variable(const std::string& name, const std::string& value) {
