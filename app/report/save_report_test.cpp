@@ -431,13 +431,15 @@ TEST_F(SaveReportTest, AsksRegExeUnderSystemRoot) {
     ::unsetenv("COMPUTERNAME");
 }
 
-// The run script's demo: the repository's reg.exe stand-in over the demo computer's registry file.
+// The run script's demo: the build's reg.exe stand-in over the demo computer's registry file.
 TEST_F(SaveReportTest, DemoRegistryThroughTheStandInTool) {
     const char* source = std::getenv("TINKERLY_SOURCE_DIR");
+    const char* build = std::getenv("TINKERLY_BINARY_DIR");
     ASSERT_NE(source, nullptr);
+    ASSERT_NE(build, nullptr);
     const fs::path registry = root_ / "registry.txt";
     fs::copy_file(fs::path(source) / "tools" / "windows" / "demo-registry.txt", registry);
-    ::setenv("SystemRoot", (fs::path(source) / "tools" / "windows").c_str(), 1);
+    ::setenv("SystemRoot", (fs::path(build) / "windows").c_str(), 1);
     ::setenv("TINKERLY_REGISTRY_FILE", registry.c_str(), 1);
     EXPECT_EQ(read_device_facts(system_environment()).system, "Windows 11 Pro 23H2");
     ::unsetenv("SystemRoot");

@@ -167,7 +167,13 @@ inline std::filesystem::path source_dir() {
     return dir ? std::filesystem::path(dir) : std::filesystem::path(".");
 }
 
-// SystemRoot pointing at the repository's stand-ins, and a registry file seeded with `lines`
+// The build folder, where the stand-in Windows tools sit in windows/System32.
+inline std::filesystem::path binary_dir() {
+    const char* dir = std::getenv("TINKERLY_BINARY_DIR");
+    return dir ? std::filesystem::path(dir) : std::filesystem::path(".");
+}
+
+// SystemRoot pointing at the build's stand-in tools, and a registry file seeded with `lines`
 // (key, name, type, data).
 struct StandInWindows {
     TempDir dir;
@@ -176,7 +182,7 @@ struct StandInWindows {
 
     explicit StandInWindows(const std::vector<std::vector<std::string>>& lines = {},
                             std::optional<std::filesystem::path> root = std::nullopt) {
-        ::setenv("SystemRoot", (root ? *root : source_dir() / "tools" / "windows").c_str(), 1);
+        ::setenv("SystemRoot", (root ? *root : binary_dir() / "windows").c_str(), 1);
         ::setenv("TINKERLY_REGISTRY_FILE", registry.c_str(), 1);
         ::setenv("TINKERLY_TOOL_LOG", tool_log.c_str(), 1);
         std::ofstream out(registry);
