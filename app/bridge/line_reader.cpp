@@ -46,7 +46,7 @@ asio::awaitable<std::expected<std::optional<std::string>, std::string>> LineRead
 asio::awaitable<std::expected<void, std::string>> write_all(platform::pipe::Stream& stream, std::string bytes) {
     auto [ec, n] = co_await asio::async_write(stream, asio::buffer(bytes), use_tuple);
     if (ec) co_return std::unexpected(platform::os_error_text(ec.value()));
-    if (n != bytes.size()) co_return std::unexpected(platform::os_error_text(EIO));
+    if (n != bytes.size()) co_return std::unexpected(platform::errno_text(EIO));
     co_return std::expected<void, std::string>{};
 }
 

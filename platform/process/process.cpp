@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "platform/process/process_os.hpp"
@@ -15,9 +16,20 @@ std::vector<std::string>& own_names() {
     return names;
 }
 
+char fold(char c) { return os::variable_names_ignore_case && c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+struct NameLess {
+    bool operator()(std::string_view a, std::string_view b) const {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [](char x, char y) { return fold(x) < fold(y); });
+    }
+};
+
+bool same_name(std::string_view a, std::string_view b) { return !NameLess()(a, b) && !NameLess()(b, a); }
+
 bool added_for_this_process(std::string_view name) {
     const auto& names = own_names();
-    return std::find(names.begin(), names.end(), name) != names.end();
+    return std::any_of(names.begin(), names.end(), [&](const std::string& own) { return same_name(own, name); });
 }
 
 }  // namespace
@@ -30,13 +42,21 @@ void set_for_this_process(const std::string& name, const std::string& value) {
 std::vector<std::string> names_set_for_this_process() { return own_names(); }
 
 EnvironmentChanges merged_environment(const EnvironmentChanges& changes) {
-    std::map<std::string, std::string> values;
+    std::map<std::string, std::string, NameLess> values;
     for (auto& [name, value] : os::current_environment()) {
         if (added_for_this_process(name)) continue;
         values[name] = std::move(value);
     }
-    for (const auto& [name, value] : changes) values[name] = value;
+    // A change replaces the variable under its own spelling of the name.
+    for (const auto& [name, value] : changes) {
+        values.erase(name);
+        values.emplace(name, value);
+    }
     return EnvironmentChanges(values.begin(), values.end());
+}
+
+std::string errno_text(int error_number) {
+    return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
 }
 
 std::filesystem::path windows_tool_path(std::string_view tool) {

@@ -44,6 +44,9 @@ std::vector<std::string> names_set_for_this_process();
 // GetLastError code on Windows.
 std::string os_error_text(int error_number);
 
+// The same form for an errno value (of the C runtime on Windows, where system codes differ).
+std::string errno_text(int error_number);
+
 // The environment a child gets: this process's, less the names set_for_this_process added, with `changes`
 // applied; sorted by name.
 EnvironmentChanges merged_environment(const EnvironmentChanges& changes);

@@ -104,9 +104,7 @@ std::expected<std::filesystem::path, std::string> current_executable() {
     return path;
 }
 
-std::string os_error_text(int error_number) {
-    return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) + ")";
-}
+std::string os_error_text(int error_number) { return errno_text(error_number); }
 
 std::expected<CapturedOutput, std::string> run_and_capture(const std::filesystem::path& program,
                                                            const std::vector<std::string>& args,

@@ -7,6 +7,13 @@
 
 namespace tinkerly::platform::os {
 
+// Variable names are one name whatever their case on Windows; on Linux they compare exactly.
+#ifdef _WIN32
+inline constexpr bool variable_names_ignore_case = true;
+#else
+inline constexpr bool variable_names_ignore_case = false;
+#endif
+
 // This process's environment as name/value pairs (UTF-8).
 std::vector<std::pair<std::string, std::string>> current_environment();
 

@@ -55,6 +55,21 @@ TEST(ProcessEnvironment, OwnSettingsStayInThisProcess) {
     EXPECT_TRUE(has_line(child_environment({{"TINKERLY_TEST_OWN_VALUE", "given"}}), "TINKERLY_TEST_OWN_VALUE=given"));
 }
 
+// A change replaces the variable of that name as the system compares names: whatever the case on Windows,
+// exactly on Linux.
+TEST(ProcessEnvironment, NamesCompareAsTheSystemDoes) {
+    testing::set_environment("TINKERLY_TEST_CASE", "old");
+    EnvironmentChanges same;
+    for (const auto& [name, value] : merged_environment({{"Tinkerly_Test_Case", "new"}}))
+        if (name == "TINKERLY_TEST_CASE" || name == "Tinkerly_Test_Case") same.emplace_back(name, value);
+#ifdef _WIN32
+    EXPECT_EQ(same, (EnvironmentChanges{{"Tinkerly_Test_Case", "new"}}));
+#else
+    EXPECT_EQ(same, (EnvironmentChanges{{"TINKERLY_TEST_CASE", "old"}, {"Tinkerly_Test_Case", "new"}}));
+#endif
+    testing::clear_environment("TINKERLY_TEST_CASE");
+}
+
 // Arguments reach the child as they were given, whatever spaces, quotes and backslashes they hold.
 TEST(WindowsCommandLine, QuotesOnlyWhatTheParserWouldSplit) {
     const std::pair<std::string, std::string> cases[] = {
