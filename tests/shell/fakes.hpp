@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 
 #include "desktop/app_handle.hpp"
 #include "desktop/runtime.hpp"
+#include "tests/support/environment.hpp"
 
 namespace tinkerly::test {
 
@@ -149,8 +151,10 @@ private:
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tinkerly-shell-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
+        std::random_device random;
+        do {
+            path_ = std::filesystem::temp_directory_path() / ("tinkerly-shell-" + std::to_string(random()));
+        } while (!std::filesystem::create_directory(path_));
     }
     ~TempDir() {
         std::error_code error;
@@ -182,9 +186,10 @@ struct StandInWindows {
 
     explicit StandInWindows(const std::vector<std::vector<std::string>>& lines = {},
                             std::optional<std::filesystem::path> root = std::nullopt) {
-        ::setenv("SystemRoot", (root ? *root : binary_dir() / "windows").c_str(), 1);
-        ::setenv("TINKERLY_REGISTRY_FILE", registry.c_str(), 1);
-        ::setenv("TINKERLY_TOOL_LOG", tool_log.c_str(), 1);
+        if (const char* old = std::getenv("SystemRoot")) old_root_ = old;
+        testing::set_environment("SystemRoot", (root ? *root : binary_dir() / "windows").string());
+        testing::set_environment("TINKERLY_REGISTRY_FILE", registry.string());
+        testing::set_environment("TINKERLY_TOOL_LOG", tool_log.string());
         std::ofstream out(registry);
         for (const auto& line : lines) {
             for (std::size_t i = 0; i < line.size(); ++i) out << (i ? "\t" : "") << line[i];
@@ -192,9 +197,13 @@ struct StandInWindows {
         }
     }
     ~StandInWindows() {
-        ::unsetenv("SystemRoot");
-        ::unsetenv("TINKERLY_REGISTRY_FILE");
-        ::unsetenv("TINKERLY_TOOL_LOG");
+        if (old_root_) {
+            testing::set_environment("SystemRoot", *old_root_);
+        } else {
+            testing::clear_environment("SystemRoot");
+        }
+        testing::clear_environment("TINKERLY_REGISTRY_FILE");
+        testing::clear_environment("TINKERLY_TOOL_LOG");
     }
     // The tool log once it has `count` lines (the tools are not waited for), or what it has after 10 s.
     std::vector<std::string> logged(std::size_t count) const {
@@ -208,6 +217,9 @@ struct StandInWindows {
         }
         return lines;
     }
+
+private:
+    std::optional<std::string> old_root_;  // Windows has one of its own
 };
 
 inline std::string read_file(const std::filesystem::path& file) {

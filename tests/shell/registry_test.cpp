@@ -1,7 +1,6 @@
 #include "app/shell/registry.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "tests/shell/fakes.hpp"
 
@@ -63,19 +62,25 @@ TEST(RunRegExe, StandInListsAWholeKey) {
     EXPECT_EQ(run_reg_exe({"query", "HKLM\\Software\\Nowhere"}), std::nullopt);
 }
 
+TEST(RunRegExe, InvalidBytesAreReplaced) {
+    test::StandInWindows windows({{"HKCU\\K", "V", "REG_SZ", "ok \xff"}});
+    EXPECT_EQ(run_reg_exe({"query", "HKCU\\K", "/v", "V"}),
+              "\r\nHKEY_CURRENT_USER\\K\r\n    V    REG_SZ    ok \xEF\xBF\xBD\r\n\r\n");
+}
+
+#ifndef _WIN32
+// A failing tool with output of its own: a script, since the stand-in prints nothing when it fails.
 TEST(RegQueryDword, FailingToolReadsAsNothing) {
     test::TempDir root;
     std::filesystem::create_directories(root.path() / "System32");
     const auto tool = root.path() / "System32" / "reg.exe";
     test::write_file(tool, "#!/bin/sh\nprintf 'K\\r\\n    Flag    REG_DWORD    0x1\\r\\n'\nexit 1\n");
-    ::chmod(tool.c_str(), 0755);
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
     test::StandInWindows windows({}, root.path());
     EXPECT_EQ(run_reg_exe({"query", "K", "/v", "Flag"}), std::nullopt);
     EXPECT_EQ(reg_query_dword("K", "Flag"), std::nullopt);
-
-    test::write_file(tool, "#!/bin/sh\nprintf 'ok \\377\\n'\n");
-    EXPECT_EQ(run_reg_exe({}), "ok \xEF\xBF\xBD\n");  // invalid bytes are replaced
 }
+#endif
 
 TEST(RegQueryDword, MissingToolReadsAsNothing) {
     test::TempDir empty;
