@@ -281,9 +281,9 @@ std::expected<void, std::string> GtkApp::start() {
 
     if (auto started = PageHost::start(); !started) return started;
 
-    if (instance().listen_fd() >= 0) {
+    if (auto listener = instance().waitable()) {
         g_unix_fd_add(
-            instance().listen_fd(), G_IO_IN,
+            *listener, G_IO_IN,
             [](gint, GIOCondition, gpointer data) -> gboolean {
                 static_cast<GtkApp*>(data)->second_start();
                 return G_SOURCE_CONTINUE;
