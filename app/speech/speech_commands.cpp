@@ -7,7 +7,7 @@
 #include "app/speech/whisper_engine.hpp"
 #include "desktop/app_handle.hpp"
 #include "desktop/runtime.hpp"
-#include "platform/audio/alsa_capture.hpp"
+#include "platform/audio/capture.hpp"
 
 namespace tinkerly::speech {
 namespace {
@@ -47,7 +47,7 @@ asio::awaitable<core::Answer> stt_model(core::CommandArgs args, core::CommandCon
 }
 
 asio::awaitable<core::Answer> stt_start(core::CommandArgs, core::CommandContext ctx) {
-    auto job = [] { return start_recorder(RECORDER, RecordingSetup{platform::alsa_audio_input()}); };
+    auto job = [] { return start_recorder(RECORDER, RecordingSetup{platform::default_audio_input()}); };
     auto outcome = co_await desktop::run_blocking(ctx.app->runtime().blocking_pool(), std::move(job));
     co_return null_or_error(outcome);
 }

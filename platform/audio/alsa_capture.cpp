@@ -1,4 +1,6 @@
-#include "platform/audio/alsa_capture.hpp"
+// The default ALSA capture device ("default"). Linux only: ALSA calls, its error codes classified, and the
+// reading thread.
+#include "platform/audio/capture.hpp"
 
 #include <alsa/asoundlib.h>
 
@@ -173,6 +175,6 @@ public:
 
 }  // namespace
 
-std::shared_ptr<AudioInput> alsa_audio_input() { return std::make_shared<AlsaInput>(); }
+std::shared_ptr<AudioInput> default_audio_input() { return std::make_shared<AlsaInput>(); }
 
 }  // namespace tinkerly::platform

@@ -1,7 +1,8 @@
 #pragma once
 // The microphone seam: the default input device's own format, and a stream that delivers interleaved blocks
-// in that format to a callback on the library's capture thread. The Linux implementation is ALSA
-// (alsa_capture.hpp); tests script their own.
+// in that format to a callback on the library's capture thread. default_audio_input() is ALSA's "default"
+// device on Linux (alsa_capture.cpp) and WASAPI's default capture endpoint on Windows (wasapi_capture.cpp);
+// tests script their own.
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -46,5 +47,9 @@ public:
                                                                                CaptureData on_data,
                                                                                CaptureFailure on_failure) = 0;
 };
+
+// The system's default microphone. ALSA_CONFIG_PATH can point it at a file for tests, on Linux and under
+// Wine's ALSA driver.
+std::shared_ptr<AudioInput> default_audio_input();
 
 }  // namespace tinkerly::platform
