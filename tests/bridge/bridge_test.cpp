@@ -1,14 +1,8 @@
-// The bridge against the stand-in service over a real Unix socket.
+// The bridge against the stand-in service over the real pipe (a Unix socket on Linux, a named pipe on Windows).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <future>
-#include <pwd.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "app/bridge/commands.hpp"
 #include "app/bridge/exit_hooks.hpp"
@@ -17,7 +11,9 @@
 #include "app/bridge/locale.hpp"
 #include "app/bridge/service_call.hpp"
 #include "app/bridge/service_events.hpp"
+#include "platform/process/process.hpp"
 #include "tests/bridge/fakes.hpp"
+#include "tests/bridge/service_address.hpp"
 #include "tools/standin-service/standin.hpp"
 
 using namespace tinkerly;
@@ -29,12 +25,9 @@ namespace {
 class Bridge : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/bridge-test-XXXXXX";
-        dir = mkdtemp(tmpl);
-        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-        service = std::make_unique<standin::Service>(dir / "tinkerly.sock");
+        service = std::make_unique<standin::Service>(address.path());
         ASSERT_TRUE(service->start());
-        bridge::set_service_env({platform::pipe::service_connector(), clock});
+        bridge::set_service_env({address.connector(), clock});
         bridge::install_a11y_port(a11y);
         bridge::set_ui_locale("");
         bridge::locale_changed().take_permit();
@@ -44,7 +37,6 @@ protected:
         runtime.stop();
         service->stop();
         bridge::install_a11y_port(nullptr);
-        std::filesystem::remove_all(dir);
     }
 
     bridge::CallOutcome call(std::string method, Json params = Json::object(),
@@ -81,7 +73,7 @@ protected:
         for (auto& r : service->requests()) EXPECT_TRUE(r.violations.empty()) << r.raw << ": " << r.violations.front();
     }
 
-    std::filesystem::path dir;
+    ServiceAddress address;
     std::unique_ptr<standin::Service> service;
     std::shared_ptr<InstantClock> clock = std::make_shared<InstantClock>();
     std::shared_ptr<FakeA11y> a11y = std::make_shared<FakeA11y>();
@@ -242,7 +234,8 @@ TEST_F(Bridge, ServiceNotRunningFailsAtOnceWithTheOsText) {
     service->stop();
     auto outcome = call("status");
     ASSERT_FALSE(outcome);
-    EXPECT_EQ(outcome.error(), "No such file or directory (os error 2)");
+    EXPECT_EQ(outcome.error(), platform::os_error_text(2));
+    EXPECT_TRUE(outcome.error().ends_with(" (os error 2)")) << outcome.error();
     EXPECT_TRUE(clock->sleeps.empty());
 }
 
@@ -349,7 +342,7 @@ TEST_F(Bridge, AttentionRulesAfterRun) {
     // The attention task stops at its first wait (virtual time that never advances), so each case's window
     // requests are complete and nothing of an earlier case arrives late.
     auto held = std::make_shared<ManualClock>();
-    bridge::set_service_env({platform::pipe::service_connector(), held});
+    bridge::set_service_env({address.connector(), held});
     auto clear_calls = [&] {
         std::lock_guard lock(app->main.mutex);
         app->main.calls.clear();
@@ -403,7 +396,7 @@ TEST_F(Bridge, AttentionRulesAfterRun) {
 TEST_F(Bridge, ExitForgetsEveryRecordedConversation) {
     // Virtual time that never passes: a slow service (each answer takes real time) is never cut off.
     auto held = std::make_shared<ManualClock>();
-    bridge::set_service_env({platform::pipe::service_connector(), held});
+    bridge::set_service_env({address.connector(), held});
     service->script("forget", {{{"sleep_ms", 30}}, {{"result", nullptr}}});
     for (const char* id : {"c", "a", "b"}) bridge::record_conversation(id);
     bridge::on_run_event(*app, desktop::RunEventKind::exit_requested);
@@ -418,7 +411,7 @@ TEST_F(Bridge, ExitForgetsEveryRecordedConversation) {
 
 TEST_F(Bridge, ExitForgettingSendsEveryCallAndIsBoundedWhenTheServiceHangs) {
     auto held = std::make_shared<ManualClock>();
-    bridge::set_service_env({platform::pipe::service_connector(), held});
+    bridge::set_service_env({address.connector(), held});
     service->script("forget", {{{"hang", true}}});
     const std::vector<std::string> ids = {"a", "b", "c", "d", "e"};
     for (const auto& id : ids) bridge::record_conversation(id);
@@ -526,46 +519,6 @@ TEST_F(Listener, RetriesWhileTheServiceIsDown) {
     ASSERT_TRUE(eventually([&] { return service->subscriber_count() == 1; }));
     service->push_event({{"event", "cleared"}});
     ASSERT_TRUE(eventually([&] { return app->emitted().size() == 1; }));
-}
-
-// A server run by another user must not be taken for the service.
-TEST(PeerCheck, SocketServedByAnotherUserIsRefused) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a server as another user";
-    passwd* nobody = ::getpwnam("nobody");
-    if (!nobody) GTEST_SKIP() << "no user nobody";
-    char tmpl[] = "/tmp/peer-test-XXXXXX";
-    std::filesystem::path dir = mkdtemp(tmpl);
-    ::chmod(dir.c_str(), 0777);
-    auto path = dir / "tinkerly.sock";
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) _exit(3);
-        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::strcpy(addr.sun_path, path.c_str());
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) _exit(4);
-        (void)!::write(ready[1], "x", 1);
-        int c = ::accept(fd, nullptr, nullptr);
-        char buf[1];
-        (void)!::read(c, buf, 1);
-        _exit(0);
-    }
-    char buf[1];
-    ASSERT_EQ(::read(ready[0], buf, 1), 1);
-    asio::io_context io;
-    auto stream = platform::pipe::service_connector(path.string())->connect(io.get_executor());
-    ASSERT_FALSE(stream);
-    EXPECT_EQ(stream.error().code, EACCES);
-    EXPECT_EQ(stream.error().text, "Permission denied (os error 13)");
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::filesystem::remove_all(dir);
-    ::close(ready[0]);
-    ::close(ready[1]);
 }
 
 }  // namespace

@@ -1,39 +1,28 @@
 #include "tools/standin-service/standin.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <set>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "tools/standin-service/canned.hpp"
+#include "tools/standin-service/standin_system.hpp"
 
 namespace tinkerly::standin {
 namespace {
 
 constexpr std::size_t max_request_bytes = 64u << 20;
 
-// A connection's descriptor, shut down and closed by its owner.
+// A client's connection: its stream, the bytes read past the last line, and one writer at a time (events for
+// subscribers come from other threads).
 struct Conn {
-    explicit Conn(int f) : fd(f) {}
-    ~Conn() { ::close(fd); }
-    int fd;
+    explicit Conn(std::unique_ptr<Connection> s) : stream(std::move(s)) {}
+    std::unique_ptr<Connection> stream;
     std::mutex write_mutex;
-    std::string pending;  // bytes read past the last line
+    std::string pending;
 
     bool write(const std::string& bytes) {
         std::lock_guard lock(write_mutex);
-        std::size_t off = 0;
-        while (off < bytes.size()) {
-            ssize_t n = ::send(fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            off += static_cast<std::size_t>(n);
-        }
-        return true;
+        return stream->write_all(bytes);
     }
     // A line without its LF, or nullopt at end of stream.
     std::optional<std::string> read_line() {
@@ -46,24 +35,25 @@ struct Conn {
             }
             if (pending.size() > max_request_bytes) return std::nullopt;
             char buf[8192];
-            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
+            const std::size_t n = stream->read_some(buf, sizeof buf);
+            if (n == 0) {
                 if (pending.empty()) return std::nullopt;
                 return std::exchange(pending, {});
             }
-            pending.append(buf, static_cast<std::size_t>(n));
+            pending.append(buf, n);
         }
     }
-    // Reads until the client closes; true when it did.
+    // Reads until the client closes.
     void wait_close() {
         char buf[4096];
-        for (;;) {
-            ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return;
+        while (stream->read_some(buf, sizeof buf) > 0) {
         }
     }
+    void finish() {
+        std::lock_guard lock(write_mutex);
+        stream->finish();
+    }
+    void shut() { stream->shut(); }
 };
 
 std::string b64_decode(const std::string& in) {
@@ -100,7 +90,7 @@ std::string line_of(const Json& v) { return v.dump(-1, ' ', false, Json::error_h
 
 struct Service::Impl {
     std::filesystem::path path;
-    int listen_fd = -1;
+    std::unique_ptr<Listener> listener;
     std::thread acceptor;
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
@@ -116,13 +106,8 @@ struct Service::Impl {
     bool running = false;
 
     void accept_loop() {
-        for (;;) {
-            int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) {
-                if (errno == EINTR || errno == ECONNABORTED) continue;
-                return;
-            }
-            auto conn = std::make_shared<Conn>(fd);
+        while (auto stream = listener->accept()) {
+            auto conn = std::make_shared<Conn>(std::move(stream));
             std::lock_guard lock(mutex);
             if (!running) return;
             connections.push_back(conn);
@@ -177,7 +162,7 @@ struct Service::Impl {
         entry.accepted = std::chrono::steady_clock::now();
         auto raw = conn->read_line();
         if (!raw) {
-            ::shutdown(conn->fd, SHUT_RDWR);
+            conn->finish();
             return;
         }
         entry.raw = *raw;
@@ -199,6 +184,7 @@ struct Service::Impl {
                 subscribers.insert(conn);
             }
             conn->wait_close();
+            conn->finish();
             std::lock_guard lock(mutex);
             subscribers.erase(conn);
             ++finished;
@@ -215,7 +201,7 @@ struct Service::Impl {
         }
         bool final_sent = run_steps(*conn, at, steps, params);
         if (!final_sent) edit_log(at, [](LoggedRequest& e) { e.client_closed_early = true; });
-        ::shutdown(conn->fd, SHUT_RDWR);
+        conn->finish();
         std::lock_guard lock(mutex);
         ++finished;
         changed.notify_all();
@@ -277,8 +263,8 @@ struct Service::Impl {
     }
 };
 
-Service::Service(std::filesystem::path socket_path) : impl_(std::make_unique<Impl>()) {
-    impl_->path = std::move(socket_path);
+Service::Service(std::filesystem::path address) : impl_(std::make_unique<Impl>()) {
+    impl_->path = std::move(address);
 }
 
 Service::~Service() { stop(); }
@@ -286,20 +272,12 @@ Service::~Service() { stop(); }
 bool Service::start() {
     std::lock_guard lock(impl_->mutex);
     if (impl_->running) return true;
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const auto& p = impl_->path.native();
-    if (p.size() >= sizeof(addr.sun_path)) return false;
-    std::memcpy(addr.sun_path, p.c_str(), p.size());
-    ::unlink(p.c_str());
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(fd, 64) != 0) {
-        std::fprintf(stderr, "standin: cannot listen on %s: %s\n", p.c_str(), std::strerror(errno));
-        ::close(fd);
+    auto listener = listen_at(impl_->path);
+    if (!listener) {
+        std::fprintf(stderr, "standin: cannot listen on %s: %s\n", impl_->path.string().c_str(), listener.error().c_str());
         return false;
     }
-    impl_->listen_fd = fd;
+    impl_->listener = std::move(*listener);
     impl_->running = true;
     impl_->acceptor = std::thread([this] { impl_->accept_loop(); });
     return true;
@@ -311,8 +289,8 @@ void Service::stop() {
         std::lock_guard lock(impl_->mutex);
         if (!impl_->running) return;
         impl_->running = false;
-        ::shutdown(impl_->listen_fd, SHUT_RDWR);
-        for (auto& c : impl_->connections) ::shutdown(c->fd, SHUT_RDWR);
+        impl_->listener->close();
+        for (auto& c : impl_->connections) c->shut();
     }
     if (impl_->acceptor.joinable()) impl_->acceptor.join();
     {
@@ -324,9 +302,7 @@ void Service::stop() {
     std::lock_guard lock(impl_->mutex);
     impl_->connections.clear();
     impl_->subscribers.clear();
-    ::close(impl_->listen_fd);
-    impl_->listen_fd = -1;
-    ::unlink(impl_->path.c_str());
+    impl_->listener.reset();
 }
 
 void Service::script(const std::string& method, std::vector<Json> steps, Json when) {
@@ -359,7 +335,7 @@ void Service::push_raw_event(const std::string& text) { impl_->broadcast_line(te
 
 void Service::drop_subscribers() {
     std::lock_guard lock(impl_->mutex);
-    for (auto& c : impl_->subscribers) ::shutdown(c->fd, SHUT_RDWR);
+    for (auto& c : impl_->subscribers) c->shut();
 }
 
 std::size_t Service::subscriber_count() const {

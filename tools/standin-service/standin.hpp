@@ -1,7 +1,7 @@
 #pragma once
-// A stand-in Tinkerly service on a Unix socket: canned, stateful answers for every method the application
-// sends, per-method scripts for tests, events pushed to subscribers, and a log of every request it received
-// with the protocol faults it found in it.
+// A stand-in Tinkerly service on the service's pipe (a Unix socket on Linux, a named pipe on Windows): canned,
+// stateful answers for every method the application sends, per-method scripts for tests, events pushed to
+// subscribers, and a log of every request it received with the protocol faults it found in it.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -38,13 +38,14 @@ struct Turn {
 
 class Service {
 public:
-    explicit Service(std::filesystem::path socket_path);
+    // `address`: the socket path on Linux, the pipe name on Windows.
+    explicit Service(std::filesystem::path address);
     ~Service();
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    bool start();  // binds and listens; false (with the reason on stderr) when it cannot
-    void stop();   // closes everything and unlinks the socket
+    bool start();  // listens; false (with the reason on stderr) when it cannot
+    void stop();   // closes everything; the address is free again
 
     // Steps: {"progress":V} {"ui":OP} {"result":V} {"error":V} {"raw":"TEXT","lf":bool} {"raw_b64":"..."}
     // {"sleep_ms":N} {"close":true} {"hang":true} {"event":V}. The last turn of a method repeats.
