@@ -111,7 +111,7 @@ int app_main(int argc, char** argv) {
         std::move(config), [](desktop::Invocation call) { return dispatcher.dispatch_command(std::move(call)); },
         std::move(hooks), std::move(*instance), args);
     if (!app) fatal("error while running tinkerly application: " + app.error());
-    shell::install_tray_host(desktop::make_gtk_tray_host());
+    shell::install_tray_host(desktop::make_tray_host());
     int code = desktop::run_app(**app);
     std::fflush(nullptr);
     // Worker threads may still be inside tasks; the process ends here without running static destructors.

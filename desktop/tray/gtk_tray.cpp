@@ -162,6 +162,6 @@ private:
 
 }  // namespace
 
-std::shared_ptr<TrayHost> make_gtk_tray_host() { return std::make_shared<GtkTrayHost>(); }
+std::shared_ptr<TrayHost> make_tray_host() { return std::make_shared<GtkTrayHost>(); }
 
 }  // namespace tinkerly::desktop

@@ -1,7 +1,7 @@
 #pragma once
 // The tray seam: one notification-area icon with an image, a tooltip and a menu. The GTK backends live in
-// gtk_tray.cpp and indicator_tray.cpp; tests use fake_tray.hpp. Every method runs on the main thread, and so do
-// the handlers.
+// gtk_tray.cpp and indicator_tray.cpp, the Windows one in win_tray.cpp; tests use fake_tray.hpp. Every method
+// runs on the main thread, and so do the handlers.
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -76,8 +76,8 @@ constexpr TrayKind choose_tray_kind(bool embedding_tray, bool indicator_host) {
     return !embedding_tray && indicator_host ? TrayKind::indicator : TrayKind::status_icon;
 }
 
-// The GTK host (GtkStatusIcon, or an app indicator as choose_tray_kind says when an icon is built); only in the
-// full build. Main thread, after GTK is initialised.
-std::shared_ptr<TrayHost> make_gtk_tray_host();
+// The system's host, defined once per backend: GTK (GtkStatusIcon, or an app indicator as choose_tray_kind says
+// when an icon is built; only in the full build, after GTK is initialised) or Win32 (win_tray.cpp). Main thread.
+std::shared_ptr<TrayHost> make_tray_host();
 
 }  // namespace tinkerly::desktop

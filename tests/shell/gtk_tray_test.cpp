@@ -18,7 +18,7 @@ protected:
 };
 
 TEST_F(GtkTray, SetTrayBuildsAndUpdatesTheStatusIcon) {
-    auto host = desktop::make_gtk_tray_host();
+    auto host = desktop::make_tray_host();
     TrayDeps deps;
     deps.host = host;
     deps.light_theme_value = [] { return std::optional<std::uint32_t>(1); };
