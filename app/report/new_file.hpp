@@ -1,6 +1,5 @@
 #pragma once
 // Files that are only ever added, never replaced: the report's PDF and JSON text in Downloads.
-#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <memory>
@@ -9,32 +8,25 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/files/file.hpp"
+
 namespace tinkerly::report {
 
-struct FileError {
-    enum Kind { exists, interrupted, other };
-    Kind kind = other;
-    std::string text;  // the system's description of the error
-};
-
-// The system's file calls, one each. An implementation only makes the call and converts its result;
-// write_new_file decides what follows from it.
+// Where write_new_file makes its files: the system's (platform/files), or in tests the same with faults.
 class FileSeam {
 public:
     class NewFile {
     public:
         virtual ~NewFile() = default;  // closes the file when close() was not called
-        // Writes some of the bytes and answers how many.
-        virtual std::expected<std::size_t, FileError> write(std::string_view bytes) = 0;
-        virtual std::expected<void, FileError> close() = 0;
+        virtual std::expected<void, std::string> write_all(std::string_view bytes) = 0;
+        // A failure here can mean the last bytes were lost.
+        virtual std::expected<void, std::string> close() = 0;
     };
 
     virtual ~FileSeam() = default;
-    // Creates the file for writing only when nothing stands at the path yet; shared for reading, writing and
-    // deleting.
-    virtual std::expected<std::unique_ptr<NewFile>, FileError> create_new(const std::filesystem::path& path) = 0;
-    // Best effort: a file that cannot be removed stays.
-    virtual void remove(const std::filesystem::path& path) = 0;
+    // Creates the file for writing, as bytes, only when nothing stands at the path yet.
+    virtual std::expected<std::unique_ptr<NewFile>, platform::CreateNewError> create_new(
+        const std::filesystem::path& path) = 0;
 };
 
 // Stem and extension of a file name: the extension is the text after the last "." when that dot is not the first

@@ -221,51 +221,39 @@ TEST_F(SaveReportTest, AnswersTheSystemsTextWhenWritingFails) {
 // The system's files with one fault on every file of one extension.
 class FaultyFiles final : public FileSeam {
 public:
-    enum Fault { disk_full_after_100_bytes, disk_full, interrupted_once, takes_nothing, close_fails };
+    enum Fault { disk_full_after_100_bytes, disk_full, close_fails };
 
     FaultyFiles(std::string extension, Fault fault) : extension_(std::move(extension)), fault_(fault) {}
 
-    std::expected<std::unique_ptr<NewFile>, FileError> create_new(const fs::path& path) override {
+    std::expected<std::unique_ptr<NewFile>, platform::CreateNewError> create_new(const fs::path& path) override {
         auto file = real_->create_new(path);
         if (!file || path.extension() != extension_) return file;
         return std::make_unique<FaultyFile>(std::move(*file), fault_);
     }
-    void remove(const fs::path& path) override { real_->remove(path); }
 
 private:
     class FaultyFile final : public NewFile {
     public:
         FaultyFile(std::unique_ptr<NewFile> real, Fault fault) : real_(std::move(real)), fault_(fault) {}
-        std::expected<std::size_t, FileError> write(std::string_view bytes) override {
-            const FileError full{FileError::other, "No space left on device (os error 28)"};
+        std::expected<void, std::string> write_all(std::string_view bytes) override {
+            const std::string full = "No space left on device (os error 28)";
             switch (fault_) {
-                case disk_full_after_100_bytes: {
-                    if (written_ >= 100) return std::unexpected(full);
-                    auto n = real_->write(bytes.substr(0, 100 - written_));
-                    if (n) written_ += *n;
-                    return n;
-                }
+                case disk_full_after_100_bytes:
+                    (void)real_->write_all(bytes.substr(0, 100));
+                    return std::unexpected(full);
                 case disk_full: return std::unexpected(full);
-                case interrupted_once:
-                    if (!std::exchange(interrupted_, true)) {
-                        return std::unexpected(FileError{FileError::interrupted, "Interrupted system call (os error 4)"});
-                    }
-                    return real_->write(bytes);
-                case takes_nothing: return 0;
-                default: return real_->write(bytes);
+                default: return real_->write_all(bytes);
             }
         }
-        std::expected<void, FileError> close() override {
+        std::expected<void, std::string> close() override {
             auto closed = real_->close();
-            if (fault_ == close_fails) return std::unexpected(FileError{FileError::other, "Input/output error (os error 5)"});
+            if (fault_ == close_fails) return std::unexpected("Input/output error (os error 5)");
             return closed;
         }
 
     private:
         std::unique_ptr<NewFile> real_;
         Fault fault_;
-        std::size_t written_ = 0;
-        bool interrupted_ = false;
     };
 
     std::shared_ptr<FileSeam> real_ = system_files();
@@ -279,20 +267,17 @@ TEST_F(SaveReportTest, LeavesNoPartialFileBehind) {
     struct Case {
         std::string extension;
         F::Fault fault;
-        std::optional<std::string> error;
+        std::string error;
         std::vector<std::string> left;
     };
     const std::string no_space = "No space left on device (os error 28)", io = "Input/output error (os error 5)";
     const std::vector<Case> cases = {
         {".pdf", F::disk_full_after_100_bytes, no_space, {}},
         {".pdf", F::disk_full, no_space, {}},
-        {".pdf", F::takes_nothing, "failed to write whole buffer", {}},
         {".pdf", F::close_fails, io, {}},
         {".json", F::disk_full_after_100_bytes, no_space, {"x.pdf"}},
         {".json", F::disk_full, no_space, {"x.pdf"}},
         {".json", F::close_fails, io, {"x.pdf"}},
-        {".pdf", F::interrupted_once, std::nullopt, {"x.json", "x.pdf"}},
-        {".json", F::interrupted_once, std::nullopt, {"x.json", "x.pdf"}},
     };
     const std::string json(300, 'j');
     for (const auto& c : cases) {
@@ -301,20 +286,13 @@ TEST_F(SaveReportTest, LeavesNoPartialFileBehind) {
         fs::create_directories(downloads_);
         env_.files = std::make_shared<FaultyFiles>(c.extension, c.fault);
         auto answer = save("x", json);
-        if (c.error) {
-            EXPECT_EQ(answer ? std::string("saved") : answer.error(), *c.error) << label;
-        } else {
-            EXPECT_TRUE(answer) << label << ": " << answer.error();
-        }
+        EXPECT_EQ(answer ? std::string("saved") : answer.error(), c.error) << label;
         std::vector<std::string> left;
         for (const auto& entry : fs::directory_iterator(downloads_)) left.push_back(entry.path().filename().string());
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, c.left) << label;
         if (fs::exists(downloads_ / "x.pdf")) {
             EXPECT_TRUE(read(downloads_ / "x.pdf").ends_with("%%EOF\n")) << label;
-        }
-        if (fs::exists(downloads_ / "x.json")) {
-            EXPECT_EQ(read(downloads_ / "x.json"), json) << label;
         }
     }
 }

@@ -9,6 +9,12 @@
 
 namespace tinkerly::platform {
 
+// Why a new file could not be made: `exists` when something already stands at the path.
+struct CreateNewError {
+    bool exists = false;
+    std::string text;  // the system's description
+};
+
 // A file made (or emptied) for writing. The destructor closes it; a file must be closed before it is renamed
 // or removed, as Windows refuses both while it is open.
 class OutputFile {
@@ -17,6 +23,9 @@ public:
     // Only when nothing stands at the path, not even a link; readable and runnable by its owner only (on
     // Windows through the folder's access list).
     static std::expected<OutputFile, std::string> create_new_private(const std::filesystem::path& path);
+    // Only when nothing stands at the path, not even a link; others may read, write and delete it meanwhile
+    // (mode 0666 less the umask on Linux).
+    static std::expected<OutputFile, CreateNewError> create_new(const std::filesystem::path& path);
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&& other) noexcept;
     OutputFile(const OutputFile&) = delete;

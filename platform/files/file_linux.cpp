@@ -25,6 +25,12 @@ std::expected<OutputFile, std::string> OutputFile::create_new_private(const std:
     return OutputFile(fd);
 }
 
+std::expected<OutputFile, CreateNewError> OutputFile::create_new(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return std::unexpected(CreateNewError{errno == EEXIST, os_error_text(errno)});
+    return OutputFile(fd);
+}
+
 std::expected<std::filesystem::path, std::string> create_private_folder(const std::filesystem::path& parent,
                                                                         std::string_view prefix) {
     std::string pattern = (parent / (std::string(prefix) + "XXXXXX")).string();

@@ -49,6 +49,26 @@ TEST(Files, BytesRoundTripUnderAUtf8Name) {
     std::filesystem::remove_all(path.parent_path());
 }
 
+// A new file never replaces one: a taken name answers `exists` and keeps its bytes; other failures do not.
+TEST(Files, CreateNewNeverReplaces) {
+    const auto path = scratch("new.bin");
+    auto first = OutputFile::create_new(path);
+    ASSERT_TRUE(first.has_value()) << first.error().text;
+    ASSERT_TRUE(first->write_all("a\r\nb\n").has_value());
+    ASSERT_TRUE(first->close().has_value());
+
+    auto again = OutputFile::create_new(path);
+    ASSERT_FALSE(again.has_value());
+    EXPECT_TRUE(again.error().exists) << again.error().text;
+    EXPECT_EQ(read_back(path), "a\r\nb\n");
+
+    auto nowhere = OutputFile::create_new(path.parent_path() / "missing" / "new.bin");
+    ASSERT_FALSE(nowhere.has_value());
+    EXPECT_FALSE(nowhere.error().exists);
+    EXPECT_NE(nowhere.error().text.find("(os error "), std::string::npos) << nowhere.error().text;
+    std::filesystem::remove_all(path.parent_path());
+}
+
 TEST(Files, MissingFileIsAnOsErrorText) {
     auto in = InputFile::open(scratch("absent"));
     ASSERT_FALSE(in.has_value());

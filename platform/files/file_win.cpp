@@ -78,6 +78,17 @@ std::expected<OutputFile, std::string> OutputFile::create_new_private(const std:
     return OutputFile(from_handle(h));
 }
 
+std::expected<OutputFile, CreateNewError> OutputFile::create_new(const std::filesystem::path& path) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        return std::unexpected(CreateNewError{code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS,
+                                              os_error_text(static_cast<int>(code))});
+    }
+    return OutputFile(from_handle(h));
+}
+
 std::expected<OutputFile, std::string> OutputFile::create(const std::filesystem::path& path) {
     HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
