@@ -31,6 +31,12 @@ set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE PCRE2_STATIC U_STATIC_IMPLEMENTATION
   SODIUM_STATIC)
 add_link_options(-static)
+# GCC lets a caller keep values in call-clobbered registers across a call when it compiled the callee too and
+# saw that they survive (-fipa-ra). A template instantiated in several objects keeps one copy at link time, and
+# for Windows GCC takes the copy it compiled for the one the linker keeps: built with other flags (the engine's
+# -O3 beside our -O2), the kept copy overwrites those registers. So the caller never relies on a callee's
+# register use.
+add_compile_options(-fno-ipa-ra)
 
 find_program(TINKERLY_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(TINKERLY_WINE64 NAMES wine64)

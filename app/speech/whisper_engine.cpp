@@ -3,7 +3,13 @@
 #include <ggml.h>
 #include <whisper.h>
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
+#include <vector>
+
+#include "platform/files/file.hpp"
+#include "platform/process/process.hpp"
 
 namespace tinkerly::speech {
 namespace {
@@ -97,11 +103,63 @@ private:
     whisper_context* ctx_;
 };
 
+// The engine reads the model through these callbacks, not by its own opener: that takes the path as char*,
+// which Windows reads in the ANSI code page, so a folder name like "Zoë" would not open there. The engine
+// reads many small fields, hence the buffer; past the end (or after a read error) it gets zeros and eof.
+class ModelReader {
+public:
+    explicit ModelReader(platform::InputFile file) : file_(std::move(file)) {}
+
+    whisper_model_loader loader() {
+        whisper_model_loader l{};
+        l.context = this;
+        l.read = [](void* self, void* out, std::size_t size) {
+            return static_cast<ModelReader*>(self)->read(static_cast<char*>(out), size);
+        };
+        l.eof = [](void* self) { return static_cast<ModelReader*>(self)->eof_; };
+        l.close = [](void*) {};
+        return l;
+    }
+
+private:
+    std::size_t read(char* out, std::size_t size) {
+        std::size_t done = 0;
+        while (done < size) {
+            if (begin_ == end_ && !refill()) {
+                std::memset(out + done, 0, size - done);
+                break;
+            }
+            const std::size_t n = std::min(size - done, end_ - begin_);
+            std::memcpy(out + done, buffer_.data() + begin_, n);
+            begin_ += n;
+            done += n;
+        }
+        return done;
+    }
+    bool refill() {
+        if (eof_) return false;
+        auto n = file_.read(buffer_.data(), buffer_.size());
+        begin_ = 0;
+        end_ = n ? *n : 0;
+        eof_ = end_ == 0;
+        return !eof_;
+    }
+
+    platform::InputFile file_;
+    std::vector<char> buffer_ = std::vector<char>(65536);
+    std::size_t begin_ = 0, end_ = 0;
+    bool eof_ = false;
+};
+
 class WhisperEngine final : public SpeechEngine {
 public:
     std::unique_ptr<EngineModel> load(const std::string& path) override {
         route_engine_logs();
-        whisper_context* ctx = whisper_init_from_file_with_params_no_state(path.c_str(), context_params());
+        auto file = platform::InputFile::open(platform::path_from_utf8(path));
+        if (!file) return nullptr;
+        ModelReader reader(std::move(*file));
+        whisper_model_loader loader = reader.loader();
+        whisper_context* ctx = whisper_init_with_params_no_state(&loader, context_params());
         if (!ctx) return nullptr;
         return std::make_unique<WhisperModel>(ctx);
     }

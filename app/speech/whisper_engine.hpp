@@ -1,5 +1,5 @@
 #pragma once
-// The speech engine over whisper.cpp on the processor (no GPU, no flash attention).
+// The speech engine over whisper.cpp on the processor (no GPU, no flash attention). Model paths are UTF-8.
 #include <memory>
 
 #include "app/speech/engine.hpp"

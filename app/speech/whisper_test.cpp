@@ -10,6 +10,7 @@
 #include "app/speech/test_model.hpp"
 #include "app/speech/transcribe.hpp"
 #include "app/speech/whisper_engine.hpp"
+#include "platform/process/process.hpp"
 
 namespace tinkerly::speech {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(Whisper, EqualProbabilitiesKeepTheRequestedLanguage) {
 
 TEST_F(Whisper, TheEngineAnswersOnlyABracketedMarkWhichBecomesEmptyText) {
     use("zero.bin");
-    auto loaded = engine_->load(model_.string());
+    auto loaded = engine_->load(platform::to_utf8(model_));
     ASSERT_TRUE(loaded);
     auto state = loaded->new_state();
     ASSERT_TRUE(state);
@@ -98,6 +99,18 @@ TEST_F(Whisper, ADamagedModelAnswersFailedAndIsDeleted) {
         EXPECT_EQ(answer.error(), "failed");
         EXPECT_FALSE(fs::exists(model_));
     }
+}
+
+TEST_F(Whisper, AModelInAFolderWithANonAsciiNameLoads) {
+    const fs::path folder = root_ / platform::path_from_utf8("Zoë");
+    fs::create_directories(folder);
+    model_ = folder / "model.bin";
+    fs::remove(model_);
+    fs::copy_file(root_ / "ends.bin", model_);
+    auto answer = run(tone(16000), "de");
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(answer->dump(), R"({"lang":"de","text":""})");
+    EXPECT_TRUE(fs::exists(model_));
 }
 
 TEST_F(Whisper, SilenceAndShortRecordingsNeverLoadTheModel) {
