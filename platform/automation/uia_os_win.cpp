@@ -79,71 +79,19 @@ struct Started {
   DWORD error = 0;
 };
 
-// The attribute list that lets a child inherit only the handles named, not every inheritable handle of this
-// process (another thread's capture pipe would otherwise stay open in it).
-class InheritOnly {
- public:
-  explicit InheritOnly(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
-    SIZE_T size = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    storage_.resize(size);
-    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
-    if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
-    if (!::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
-                                     handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
-      ::DeleteProcThreadAttributeList(list);
-      return;
-    }
-    list_ = list;
-  }
-  InheritOnly(const InheritOnly&) = delete;
-  InheritOnly& operator=(const InheritOnly&) = delete;
-  ~InheritOnly() {
-    if (list_) ::DeleteProcThreadAttributeList(list_);
-  }
-  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
-
- private:
-  std::vector<HANDLE> handles_;
-  std::vector<unsigned char> storage_;
-  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
-};
-
-// Starts the program with the standard handles given (all three or none).
+// Starts the program with the standard handles given (all three or none), through the process facility's
+// one starter: the child inherits those handles only.
 Started start(const SpawnSpec& spec, HANDLE in, HANDLE out, HANDLE err) {
   Started result;
-  std::wstring command =
-      com::to_wide(platform::windows_command_line(platform::path_from_utf8(spec.program), spec.args));
-  std::wstring program = com::to_wide(spec.program);
-  std::wstring environment = platform::os::environment_block(spec.env_add);
-  STARTUPINFOEXW startup{};
-  startup.StartupInfo.cb = sizeof startup;
-  DWORD flags = CREATE_UNICODE_ENVIRONMENT | (spec.no_window ? CREATE_NO_WINDOW : 0);
-  const bool handles = in && out && err;
-  std::optional<InheritOnly> inherit;
-  if (handles) {
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = in;
-    startup.StartupInfo.hStdOutput = out;
-    startup.StartupInfo.hStdError = err;
-    std::vector<HANDLE> list{in, out};
-    if (err != out) list.push_back(err);
-    inherit.emplace(std::move(list));
-    if (!inherit->get()) {
-      result.error = ::GetLastError();
-      return result;
-    }
-    startup.lpAttributeList = inherit->get();
-    flags |= EXTENDED_STARTUPINFO_PRESENT;
-  }
-  PROCESS_INFORMATION info{};
-  if (!::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, handles ? TRUE : FALSE, flags,
-                        environment.data(), nullptr, &startup.StartupInfo, &info)) {
-    result.error = ::GetLastError();
+  auto started = platform::os::start_process(
+      {com::to_wide(spec.program),
+       com::to_wide(platform::windows_command_line(platform::path_from_utf8(spec.program), spec.args)),
+       platform::os::environment_block(spec.env_add), spec.no_window, in, out, err});
+  if (!started) {
+    result.error = started.error();
     return result;
   }
-  ::CloseHandle(info.hThread);
-  *result.process.put() = info.hProcess;
+  *result.process.put() = static_cast<HANDLE>(*started);
   return result;
 }
 

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 #include <cwctype>
 #include <thread>
 
@@ -59,24 +61,44 @@ struct Started {
     Handle process;
 };
 
+// The attribute list that names the only handles a child inherits.
+class InheritOnly {
+public:
+    explicit InheritOnly(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+        SIZE_T size = 0;
+        ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+        if (!::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                         handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+            ::DeleteProcThreadAttributeList(list);
+            return;
+        }
+        list_ = list;
+    }
+    InheritOnly(const InheritOnly&) = delete;
+    InheritOnly& operator=(const InheritOnly&) = delete;
+    ~InheritOnly() {
+        if (list_) ::DeleteProcThreadAttributeList(list_);
+    }
+    LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+private:
+    std::vector<HANDLE> handles_;
+    std::vector<unsigned char> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
 std::expected<Started, std::string> start(const std::filesystem::path& program, const std::vector<std::string>& args,
                                           const EnvironmentChanges& env, HANDLE output) {
-    std::wstring command_line = wide(windows_command_line(program, args));
-    std::wstring block = os::environment_block(env);
     Handle null_in = open_null(GENERIC_READ);
     Handle null_out = open_null(GENERIC_WRITE);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = null_in.get();
-    startup.hStdOutput = output ? output : null_out.get();
-    startup.hStdError = null_out.get();
-    PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                          CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT, block.data(), nullptr, &startup, &info))
-        return std::unexpected(os_error_text(static_cast<int>(::GetLastError())));
-    ::CloseHandle(info.hThread);
-    return Started{Handle(info.hProcess)};
+    auto started = os::start_process({program.wstring(), wide(windows_command_line(program, args)),
+                                      os::environment_block(env), true, null_in.get(),
+                                      output ? output : null_out.get(), null_out.get()});
+    if (!started) return std::unexpected(os_error_text(static_cast<int>(started.error())));
+    return Started{Handle(*started)};
 }
 
 }  // namespace
@@ -111,6 +133,35 @@ std::wstring environment_block(const EnvironmentChanges& changes) {
     }
     block.push_back(L'\0');
     return block;
+}
+
+std::expected<void*, unsigned long> start_process(StartRequest request) {
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    DWORD flags = CREATE_UNICODE_ENVIRONMENT | (request.no_window ? CREATE_NO_WINDOW : 0);
+    const bool handles = request.standard_input && request.standard_output && request.standard_error;
+    std::optional<InheritOnly> inherit;
+    if (handles) {
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdInput = request.standard_input;
+        startup.StartupInfo.hStdOutput = request.standard_output;
+        startup.StartupInfo.hStdError = request.standard_error;
+        // A handle named twice makes the list invalid.
+        std::vector<HANDLE> list{request.standard_input};
+        for (HANDLE h : {request.standard_output, request.standard_error})
+            if (std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);
+        inherit.emplace(std::move(list));
+        if (!inherit->get()) return std::unexpected(::GetLastError());
+        startup.lpAttributeList = inherit->get();
+        flags |= EXTENDED_STARTUPINFO_PRESENT;
+    }
+    PROCESS_INFORMATION info{};
+    if (!::CreateProcessW(request.program.c_str(), request.command_line.data(), nullptr, nullptr,
+                          handles ? TRUE : FALSE, flags, request.environment.data(), nullptr, &startup.StartupInfo,
+                          &info))
+        return std::unexpected(::GetLastError());
+    ::CloseHandle(info.hThread);
+    return info.hProcess;
 }
 
 bool set_environment_variable(const std::string& name, const std::string& value) {
