@@ -190,7 +190,7 @@ struct StandInWindows {
         testing::set_environment("SystemRoot", (root ? *root : binary_dir() / "windows").string());
         testing::set_environment("TINKERLY_REGISTRY_FILE", registry.string());
         testing::set_environment("TINKERLY_TOOL_LOG", tool_log.string());
-        std::ofstream out(registry);
+        std::ofstream out(registry, std::ios::binary);
         for (const auto& line : lines) {
             for (std::size_t i = 0; i < line.size(); ++i) out << (i ? "\t" : "") << line[i];
             out << "\n";

@@ -21,10 +21,17 @@ TEST(WindowsTools, RestartAndFileHistoryStartTheStandIns) {
 }
 
 TEST(WindowsTools, MissingToolAnswersTheOsErrorText) {
-    test::TempDir empty;
-    test::StandInWindows windows({}, empty.path());
+    test::TempDir root;
+    std::filesystem::create_directory(root.path() / "System32");
+    test::StandInWindows windows({}, root.path());
+#ifdef _WIN32
+    // The system's own text; only the code is the same everywhere.
+    EXPECT_TRUE(open_file_history({}, {}).error().ends_with(" (os error 2)")) << open_file_history({}, {}).error();
+    EXPECT_TRUE(restart_computer({}, {}).error().ends_with(" (os error 2)")) << restart_computer({}, {}).error();
+#else
     EXPECT_EQ(open_file_history({}, {}).error(), "No such file or directory (os error 2)");
     EXPECT_EQ(restart_computer({}, {}).error(), "No such file or directory (os error 2)");
+#endif
 }
 
 TEST(SpeechCpu, Table) {
