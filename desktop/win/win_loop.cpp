@@ -32,11 +32,28 @@ Win32Loop::~Win32Loop() {
 
 bool Win32Loop::wake() { return PostMessageW(hwnd_, kWake, 0, 0) != 0; }
 
+void Win32Loop::watch(HANDLE handle, std::function<void()> on_signalled) {
+    watched_ = handle;
+    on_signalled_ = std::move(on_signalled);
+}
+
 void Win32Loop::run() {
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+    for (;;) {
+        // Messages first on every turn, so a handle that stays signalled cannot starve the windows.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) return;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        const DWORD count = watched_ ? 1 : 0;
+        const DWORD woke = MsgWaitForMultipleObjectsEx(count, &watched_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (count == 1 && woke == WAIT_OBJECT_0) {
+            on_signalled_();
+        } else if (woke == WAIT_FAILED) {
+            // A handle that cannot be waited on is dropped; the windows keep their loop.
+            watched_ = nullptr;
+        }
     }
 }
 

@@ -20,7 +20,10 @@ public:
 
     // Any thread; never waits. False when the loop's window has gone.
     bool wake();
-    // Dispatches messages until quit() (or WM_QUIT from elsewhere).
+    // Main thread: run() also waits on `handle` and calls `on_signalled` on the main thread while it is
+    // signalled, so the callee must reset it. One handle; a later call replaces it.
+    void watch(HANDLE handle, std::function<void()> on_signalled);
+    // Dispatches messages (and the watched handle) until quit() (or WM_QUIT from elsewhere).
     void run();
     // Main thread.
     void quit();
@@ -31,6 +34,8 @@ private:
 
     std::function<void()> on_wake_;
     HWND hwnd_ = nullptr;
+    HANDLE watched_ = nullptr;
+    std::function<void()> on_signalled_;
 };
 
 }  // namespace tinkerly::desktop

@@ -178,5 +178,48 @@ TEST(Win32Loop, WakesFromAnotherThreadRunJobsOnTheMainThread) {
     EXPECT_FALSE(off_thread);
 }
 
+// An event set from another thread reaches its callback on the main thread, once per setting that the
+// callback reset; and while a handle stays signalled the loop's own messages still get through.
+TEST(Win32Loop, WatchedHandleRunsItsCallbackAndCannotStarveMessages) {
+    const DWORD main_thread = GetCurrentThreadId();
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    HANDLE taken = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    ASSERT_NE(taken, nullptr);
+    std::unique_ptr<Win32Loop> loop;
+    bool woke = false;
+    auto created = Win32Loop::create([&] {
+        woke = true;
+        loop->quit();
+    });
+    ASSERT_TRUE(created) << created.error();
+    loop = std::move(*created);
+    constexpr int kSignals = 5;
+    int calls = 0;
+    bool off_thread = false;
+    loop->watch(event, [&] {
+        if (GetCurrentThreadId() != main_thread) off_thread = true;
+        if (++calls < kSignals) ResetEvent(event);
+        SetEvent(taken);
+        // From the last call on the event stays set; the wake below must still end the loop.
+        if (calls == kSignals) loop->wake();
+    });
+    UINT_PTR guard = SetTimer(nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { PostQuitMessage(1); });
+    std::thread setter([&] {
+        for (int i = 0; i < kSignals; ++i) {
+            SetEvent(event);
+            if (WaitForSingleObject(taken, 10000) != WAIT_OBJECT_0) return;
+        }
+    });
+    loop->run();
+    setter.join();
+    KillTimer(nullptr, guard);
+    EXPECT_TRUE(woke);
+    EXPECT_GE(calls, kSignals);
+    EXPECT_FALSE(off_thread);
+    CloseHandle(taken);
+    CloseHandle(event);
+}
+
 }  // namespace
 }  // namespace tinkerly::desktop
