@@ -27,6 +27,7 @@
 namespace tinkerly::desktop {
 
 struct IpcRequest;
+class TrayHost;
 
 // Everything a backend needs to build one window: the framework has decided the rest.
 struct NativeWindowSpec {
@@ -69,6 +70,8 @@ public:
     // The single-instance listener is readable: a later start hands its arguments over.
     void second_start();
     const AppConfig& config() const { return config_; }
+    // The application's tray; a backend may show its notifications from the main icon. Main thread.
+    void set_tray_host(std::shared_ptr<TrayHost> tray) { tray_ = std::move(tray); }
 
 protected:
     PageHost(AppConfig config, CommandHandler handler, Hooks hooks, SingleInstance instance,
@@ -77,6 +80,7 @@ protected:
     // Creates the main window and schedules the setup hook; the backend calls it once its own state is ready.
     std::expected<void, std::string> start();
     const SingleInstance& instance() const { return instance_; }
+    TrayHost* tray_host() const { return tray_.get(); }
 
     // Main thread. Builds the window and its web view, loading spec.uri; shown later through Window::show().
     virtual std::expected<std::unique_ptr<Window>, std::string> create_native_window(const NativeWindowSpec& spec) = 0;
@@ -103,6 +107,7 @@ private:
     Hooks hooks_;
     SingleInstance instance_;
     std::vector<std::string> args_;
+    std::shared_ptr<TrayHost> tray_;
     std::string token_;
     Runtime runtime_;
     std::shared_ptr<PageDelivery> delivery_;

@@ -1,8 +1,8 @@
 #include "app/core/app_main.hpp"
 
 #include <pthread.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,14 +17,17 @@
 #include "app/core/bundle_path.hpp"
 #include "app/core/dispatcher.hpp"
 #include "app/core/probe.hpp"
+#include "app/core/standard_output.hpp"
 #include "app/report/save_report.hpp"
-#include "app/session/linux_session.hpp"
+#include "app/session/app_session.hpp"
 #include "app/session/session_port.hpp"
 #include "app/shell/shell_commands.hpp"
 #include "app/speech/speech_commands.hpp"
 #include "app/update/update_commands.hpp"
 #include "desktop/app.hpp"
+#include "desktop/page_host.hpp"
 #include "desktop/tray/tray.hpp"
+#include "platform/process/process.hpp"
 
 namespace tinkerly::core {
 namespace {
@@ -37,6 +40,7 @@ namespace {
 
 int run_probe() {
     const std::string line = a11y_status_line(app_bundle_path());
+    use_binary_standard_output();
     if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() || std::fflush(stdout) != 0) {
         fatal("failed printing to stdout: " + std::string(std::strerror(errno)));
     }
@@ -93,7 +97,8 @@ int app_main(int argc, char** argv) {
 
     std::error_code error;
     auto cwd = std::filesystem::current_path(error);
-    auto instance = desktop::SingleInstance::acquire(kIdentifier, {args, error ? std::string() : cwd.string()});
+    auto instance =
+        desktop::SingleInstance::acquire(kIdentifier, {args, error ? std::string() : platform::to_utf8(cwd)});
     if (!instance) fatal("error while running tinkerly application: " + instance.error());
     if (instance->role() == desktop::SingleInstance::Role::secondary) return 0;
 
@@ -111,11 +116,13 @@ int app_main(int argc, char** argv) {
         std::move(config), [](desktop::Invocation call) { return dispatcher.dispatch_command(std::move(call)); },
         std::move(hooks), std::move(*instance), args);
     if (!app) fatal("error while running tinkerly application: " + app.error());
-    shell::install_tray_host(desktop::make_tray_host());
+    auto tray = desktop::make_tray_host();
+    (*app)->set_tray_host(tray);
+    shell::install_tray_host(std::move(tray));
     int code = desktop::run_app(**app);
     std::fflush(nullptr);
     // Worker threads may still be inside tasks; the process ends here without running static destructors.
-    ::_exit(code);
+    std::_Exit(code);
 }
 
 }  // namespace tinkerly::core

@@ -1,4 +1,4 @@
-#include "app/session/linux_session.hpp"
+#include "app/session/app_session.hpp"
 
 #include <cstdio>
 
