@@ -1,18 +1,17 @@
 #include "app/speech/model_download.hpp"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
 #include <sodium.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <asio.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
+
+#include "platform/process/process.hpp"
 
 namespace tinkerly::speech {
 namespace {
@@ -38,47 +37,23 @@ std::string pattern(std::size_t n) {
     return s;
 }
 
-// A self-signed certificate for 127.0.0.1 and the Python HTTPS server serving `body`.
+// The HTTPS server that CTest starts for this suite (model_server_test.py), serving `body`; its folder holds
+// its port and the certificate the client is to trust.
 class Server {
 public:
-    Server(const fs::path& dir, const std::string& body) {
-        cert_ = (dir / "cert.pem").string();
-        auto key = (dir / "key.pem").string();
-        auto body_file = dir / "body.bin";
-        std::ofstream(body_file, std::ios::binary) << body;
-        std::string make_cert = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                                "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                                key + " -out " + cert_ + " >/dev/null 2>&1";
-        if (std::system(make_cert.c_str()) != 0) throw std::runtime_error("openssl failed");
-        const char* python = std::getenv("TINKERLY_PYTHON");
-        std::string script = std::string(std::getenv("TINKERLY_SOURCE_DIR")) + "/app/speech/model_server_test.py";
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], 1);
-            ::close(out[0]);
-            execl(python ? python : "/usr/bin/python3", "python3", script.c_str(), cert_.c_str(), key.c_str(),
-                  body_file.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        ::close(out[1]);
-        std::string line;
-        char c;
-        while (::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        ::close(out[0]);
-        port_ = line;
+    explicit Server(const std::string& body) {
+        const char* folder = std::getenv("TINKERLY_MODEL_SERVER");
+        if (!folder) throw std::runtime_error("TINKERLY_MODEL_SERVER not set: run this suite through CTest");
+        const fs::path dir = platform::path_from_utf8(folder);
+        std::ofstream(dir / "body.bin", std::ios::binary) << body;
+        port_ = read_file(dir / "port");
+        cert_ = platform::to_utf8(dir / "cert.pem");
         if (port_.empty()) throw std::runtime_error("the test server did not start");
-    }
-    ~Server() {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
     }
     std::string url(const std::string& route) const { return "https://127.0.0.1:" + port_ + route; }
     const std::string& cert() const { return cert_; }
 
 private:
-    pid_t pid_ = -1;
     std::string port_, cert_;
 };
 
@@ -91,7 +66,7 @@ protected:
         root_ = fs::temp_directory_path() / ("speech-download-" + std::to_string(getpid()));
         fs::create_directories(root_);
         body_ = pattern(kBodySize);
-        server_ = new Server(root_, body_);
+        server_ = new Server(body_);
     }
     static void TearDownTestSuite() {
         delete server_;
@@ -170,24 +145,32 @@ TEST_F(Download, RoutesAnswerOfflineOrDownloadAndLeaveNoPartialFile) {
 TEST_F(Download, TenRedirectsAndNoDeclaredLengthStillWork) {
     ASSERT_TRUE(run(source("/redirect/10")));
     EXPECT_EQ(read_file(model_), body_);
-    fs::remove(model_);
-    ASSERT_TRUE(run(source("/nolength")));
-    EXPECT_EQ(read_file(model_), body_);
-    ASSERT_FALSE(messages_.empty());
-    for (const auto& m : messages_) EXPECT_EQ(m["total"], 0);
+    // Without a declared length the body ends with its last chunk, or with the connection. Under Wine,
+    // curl's Schannel takes the connection's end for a cut one ("missing close_notify"), so that case is left
+    // to the other systems.
+#ifdef _WIN32
+    const char* routes[] = {"/chunked"};
+#else
+    const char* routes[] = {"/chunked", "/nolength"};
+#endif
+    for (const char* route : routes) {
+        fs::remove(model_);
+        ASSERT_TRUE(run(source(route))) << route;
+        EXPECT_EQ(read_file(model_), body_) << route;
+        ASSERT_EQ(messages_.size(), 3u) << route;
+        for (const auto& m : messages_) EXPECT_EQ(m["total"], 0) << route;
+    }
 }
 
 TEST_F(Download, AClosedPortIsOffline) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    socklen_t len = sizeof addr;
-    getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(s);  // nobody listens there now
+    unsigned short port = 0;
+    {
+        asio::io_context io;
+        asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::address_v4::loopback(), 0));
+        port = acceptor.local_endpoint().port();
+    }  // nobody listens there now
     ModelSource src = source("/whole");
-    src.url = "https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/whole";
+    src.url = "https://127.0.0.1:" + std::to_string(port) + "/whole";
     EXPECT_EQ(run(src).error(), "offline");
     src.url = "http://127.0.0.1:1/whole";  // https only
     EXPECT_EQ(run(src).error(), "offline");
