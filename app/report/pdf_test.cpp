@@ -1,5 +1,5 @@
 // The rendered PDF as poppler reads it: page size and count, document information, embedded font subsets,
-// the texts in order, and the colours of a rendered page.
+// the texts in order, and the colours of a rendered page. Linux only: poppler's tools are Linux programs.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/report/pdf_language.hpp"
 #include "app/report/render.hpp"
+#include "app/report/test_docs.hpp"
 #include "platform/process/process.hpp"
 
 namespace tinkerly::report {
@@ -38,29 +38,6 @@ protected:
 
     fs::path dir_;
 };
-
-Doc three_page_doc() {
-    Doc d;
-    d.lang = "ru-RU";
-    d.title = "Отчёт Tinkerly";
-    d.date = "19 декабря 2025 г., 10:42";
-    d.tone = "look";
-    d.outcome = "Нужно проверить";
-    d.summary = "Адаптер беспроводной сети был выключен.";
-    d.facts = {{"Область проблемы", "Сеть"}};
-    d.device = {"Компьютер", "Система"};
-    d.id = "run-77";
-    for (int s = 0; s < 3; ++s) {
-        Section section{"Раздел " + std::to_string(s + 1), {}};
-        for (int i = 0; i < 20; ++i) {
-            section.rows.push_back({i % 3 == 0 ? "ok" : i % 3 == 1 ? "step" : "bad",
-                                    "Строка " + std::to_string(s + 1) + "." + std::to_string(i + 1) +
-                                        ": проверка соединения и параметров сети, которые могли измениться"});
-        }
-        d.sections.push_back(section);
-    }
-    return d;
-}
 
 TEST_F(PdfTest, IsAnA4DocumentWithInfoAndEmbeddedSubsets) {
     auto pdf = render_report_pdf(three_page_doc(), DeviceFacts{"DESKTOP-7", "Windows 11 Pro 23H2"});
@@ -237,14 +214,6 @@ TEST_F(PdfTest, DrawsEachRowStatesMarker) {
         EXPECT_EQ(pixel(dir_ / "m-1.png", 111, static_cast<int>(2 * (y + 11))), states[k].second)
             << "state \"" << states[k].first << "\"";
     }
-}
-
-TEST(PdfTextString, EscapesAndEncodes) {
-    EXPECT_EQ(pdf_text_string("en-GB"), "(en-GB)");
-    EXPECT_EQ(pdf_text_string(""), "()");
-    EXPECT_EQ(pdf_text_string("a(b)\\"), "(a\\(b\\)\\\\)");
-    EXPECT_EQ(pdf_text_string("ё"), "<FEFF0451>");
-    EXPECT_EQ(pdf_text_string("\n"), "<FEFF000A>");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "app/report/cairo_start.hpp"
 #include "app/report/pdf_language.hpp"
 #include "app/report/text.hpp"
 
@@ -318,6 +319,7 @@ std::expected<std::string, std::string> draw_pages(const std::vector<Page>& page
 }  // namespace
 
 std::expected<std::string, std::string> render_report_pdf(const Doc& doc, const DeviceFacts& facts) {
+    start_cairo();
     WriterFonts writer{writer_font(builtin_regular_font()), writer_font(builtin_bold_font())};
     if (!writer.regular || !writer.bold) return std::unexpected(std::string("font"));
     auto fonts = ReportFonts::load();
