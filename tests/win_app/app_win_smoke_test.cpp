@@ -12,14 +12,15 @@
 #include <sstream>
 #include <string>
 
+#include "desktop/tray/win_tray.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr DWORD kBoundMs = 30000;
-// The tray's hidden window and the command id of its third menu item ("quit").
-constexpr const wchar_t* kTrayWindowClass = L"TinkerlyTrayWindow";
-constexpr WPARAM kQuitCommand = 3;
+// The tray menu's third item, "quit".
+constexpr WPARAM kQuitCommand = tinkerly::desktop::menu_command_id(2);
 
 fs::path app_path() {
     const char* binary = std::getenv("TINKERLY_BINARY_DIR");
@@ -186,7 +187,7 @@ TEST(AppWinSmoke, WindowTraySecondStartAndQuitFromTheTray) {
 
     HWND tray = nullptr;
     ASSERT_TRUE(wait_until(process, [&] {
-        tray = find_window(pid, kTrayWindowClass, nullptr);
+        tray = find_window(pid, tinkerly::desktop::kTrayWindowClass, nullptr);
         return tray && read_text(log).find("page stand-in: set_tray done") != std::string::npos;
     })) << "no tray icon; the log:\n" << read_text(log);
 
