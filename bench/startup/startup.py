@@ -42,7 +42,7 @@ first_frame_tool = os.path.join(build, "tests/window/tinkerly-first-frame")
 def fresh_env(tmp):
     os.chmod(tmp, 0o700)
     return dict(os.environ, XDG_RUNTIME_DIR=tmp, HOME=tmp, TINKERLY_IPC_TRACE="1",
-                SystemRoot=os.path.join(source, "tools/windows"))
+                SystemRoot=os.path.join(build, "windows"))
 
 
 def to_first_message(command, marker):

@@ -103,7 +103,7 @@ class Sampler(threading.Thread):
 
 
 with tempfile.TemporaryDirectory() as tmp:
-    env = private_env(tmp, source_dir)
+    env = private_env(tmp, app)
     script_path = os.path.join(tmp, "script.json")
     with open(script_path, "w") as f:
         json.dump(script(), f)

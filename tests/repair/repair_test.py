@@ -60,7 +60,7 @@ def ui_results(svc, method):
 
 
 with tempfile.TemporaryDirectory() as tmp:
-    env = private_env(tmp, source_dir,
+    env = private_env(tmp, app,
                       TINKERLY_DEMO_WORLD=os.path.join(source_dir, "platform/automation/demo-world.json"))
     svc = Service(service, env, ["--script", os.path.join(source_dir, "tools/standin-service/bluetooth-fix.json")])
     proc = subprocess.Popen([app], env=env, stdout=subprocess.DEVNULL, stderr=open(os.path.join(tmp, "app.err"), "w"))

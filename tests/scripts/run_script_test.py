@@ -11,7 +11,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
 from apptest import check, failures, wait_for  # noqa: E402
 
-source_dir = sys.argv[1]
+source_dir, build_dir = sys.argv[1:3]
 def write_tool(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as f:
@@ -37,6 +37,8 @@ with tempfile.TemporaryDirectory() as tmp:
     write_tool(os.path.join(root, "scripts", "setup"), "#!/bin/sh\nexit 0\n")
     stubs = os.path.join(tmp, "bin")
     write_tool(os.path.join(stubs, "cmake"), "#!/bin/sh\nexit 0\n")
+    # The stand-in tools as the (stubbed) build would have made them.
+    shutil.copytree(os.path.join(build_dir, "windows"), os.path.join(root, "build", "windows"))
     out = os.path.join(tmp, "out")
     os.makedirs(out)
     write_tool(os.path.join(root, "build", "tools", "standin-service", "tinkerly-standin-service"),

@@ -25,7 +25,7 @@ def screenshot(name):
 
 
 with tempfile.TemporaryDirectory() as tmp:
-    env = private_env(tmp, source_dir)
+    env = private_env(tmp, app)
     svc = Service(service, env, ["--script", os.path.join(source_dir, "tests/smoke/chat-script.json")])
     calls = svc.params
 

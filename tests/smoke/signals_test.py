@@ -26,7 +26,7 @@ def ends_within(proc, seconds):
 
 
 with tempfile.TemporaryDirectory() as tmp:
-    env = private_env(tmp, source_dir)
+    env = private_env(tmp, app)
     socket = os.path.join(tmp, "tinkerly.sock")
 
     for sig in (signal.SIGTERM, signal.SIGINT):

@@ -16,7 +16,7 @@ import xwin  # noqa: E402
 app, smoke_app, service, source_dir = sys.argv[1:5]
 
 with tempfile.TemporaryDirectory() as tmp:
-    env = private_env(tmp, source_dir)
+    env = private_env(tmp, app)
     svc = Service(service, env, ["--script", os.path.join(source_dir, "tests/smoke/smoke-script.json")])
 
     # The probe answers without touching the running copy or the display.

@@ -32,7 +32,7 @@ def read_position(pid, path):
 
 app, service, make_model, source_dir = sys.argv[1:5]
 with tempfile.TemporaryDirectory() as tmp:
-    env = private_env(tmp, source_dir, ALSA_CONFIG_PATH=os.path.join(tmp, "asound.conf"))
+    env = private_env(tmp, app, ALSA_CONFIG_PATH=os.path.join(tmp, "asound.conf"))
     data = env["XDG_DATA_HOME"]
     models = os.path.join(data, "com.tinkerly.app", "models")
     os.makedirs(models)

@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 
 import xwin
-from apptest import Service, close_tour, page_shown, picture, settled, wait_changed, wait_for
+from apptest import Service, close_tour, page_shown, picture, settled, stand_in_windows, wait_changed, wait_for
 
 # Positions inside the 1040 x 720 main window, in English, light theme.
 SIDEBAR_FIX = (90, 59)
@@ -40,7 +40,7 @@ class AppSession:
         os.makedirs(os.path.join(self.home, "Downloads"))
         self.app = app
         self.env = dict(os.environ, HOME=self.home, XDG_RUNTIME_DIR=self.home,
-                        SystemRoot=os.path.join(source_dir, "tools/windows"), **(env or {}))
+                        SystemRoot=stand_in_windows(app), **(env or {}))
         args = [service]
         if script is not None:
             path = os.path.join(self.home, "script.json")

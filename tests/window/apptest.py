@@ -34,12 +34,24 @@ def wait_for(condition, seconds, step=0.1):
     return None
 
 
-def private_env(home, source_dir, **extra):
-    """The environment for the application and the service in the private folder `home` (made 0700)."""
+def stand_in_windows(program):
+    """SystemRoot for the stand-in Windows tools: <build>/windows, the build folder being the nearest folder
+    above `program` that holds CMakeCache.txt."""
+    folder = os.path.dirname(os.path.abspath(program))
+    while not os.path.exists(os.path.join(folder, "CMakeCache.txt")):
+        parent = os.path.dirname(folder)
+        if parent == folder:
+            raise RuntimeError(f"{program} is not in a build folder")
+        folder = parent
+    return os.path.join(folder, "windows")
+
+
+def private_env(home, program, **extra):
+    """The environment for `program` and the service in the private folder `home` (made 0700)."""
     os.chmod(home, 0o700)
     env = dict(os.environ)
     env.update({"XDG_RUNTIME_DIR": home, "HOME": home, "XDG_DATA_HOME": os.path.join(home, "data"),
-                "XDG_CONFIG_HOME": os.path.join(home, "config"), "SystemRoot": os.path.join(source_dir, "tools/windows")})
+                "XDG_CONFIG_HOME": os.path.join(home, "config"), "SystemRoot": stand_in_windows(program)})
     env.update(extra)
     return env
 

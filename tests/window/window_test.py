@@ -14,6 +14,7 @@ import time
 app, service, first_frame_tool, source_dir = sys.argv[1:5]
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from app_session import AppSession, run_script, wait_for  # noqa: E402
+from apptest import stand_in_windows  # noqa: E402
 
 # Measured here: about 25 ms from map to the first non-black frame (it was 1 to 1.5 s while the window was
 # transparent); the bound leaves room for a loaded machine.
@@ -47,7 +48,7 @@ work = tempfile.mkdtemp(prefix="tinkerly-window-test-")
 # First frame: the tool starts the program and watches the display from before the window exists.
 with tempfile.TemporaryDirectory() as home:
     os.chmod(home, 0o700)
-    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, SystemRoot=os.path.join(source_dir, "tools/windows"))
+    env = dict(os.environ, HOME=home, XDG_RUNTIME_DIR=home, SystemRoot=stand_in_windows(app))
     out = subprocess.run([first_frame_tool, "Tinkerly", app], env=env, capture_output=True, text=True,
                          timeout=90).stdout
     values = dict(line.split(" ", 1) for line in out.splitlines() if " " in line)
