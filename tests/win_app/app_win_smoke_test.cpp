@@ -164,7 +164,7 @@ TEST(AppWinSmoke, ProbeAnswersOneLineAndOpensNothing) {
     Profile profile;
     const fs::path output = profile.root() / "probe.txt";
     Started probe;
-    start(profile, L"--a11y-status", output, probe);
+    ASSERT_NO_FATAL_FAILURE(start(profile, L"--a11y-status", output, probe));
     ASSERT_EQ(exit_code_within_bound(probe.info.hProcess), 0u);
     const std::string line = read_text(output);
     EXPECT_TRUE(line.starts_with("{\"path\":\"")) << line;
@@ -175,7 +175,7 @@ TEST(AppWinSmoke, WindowTraySecondStartAndQuitFromTheTray) {
     Profile profile;
     const fs::path log = profile.root() / "tinkerly.log";
     Started app;
-    start(profile, L"", log, app);
+    ASSERT_NO_FATAL_FAILURE(start(profile, L"", log, app));
     const DWORD pid = app.info.dwProcessId;
     HANDLE process = app.info.hProcess;
 
@@ -198,7 +198,7 @@ TEST(AppWinSmoke, WindowTraySecondStartAndQuitFromTheTray) {
 
     // A second start hands over, ends with 0, and the running copy shows its window again.
     Started second;
-    start(profile, L"--from-second", profile.root() / "second.txt", second);
+    ASSERT_NO_FATAL_FAILURE(start(profile, L"--from-second", profile.root() / "second.txt", second));
     EXPECT_EQ(exit_code_within_bound(second.info.hProcess), 0u) << read_text(profile.root() / "second.txt");
     EXPECT_TRUE(wait_until(process, [&] { return IsWindowVisible(main) && GetForegroundWindow() == main; }))
         << "visible " << IsWindowVisible(main) << "; the log:\n" << read_text(log);
