@@ -30,9 +30,9 @@ std::expected<std::filesystem::path, std::string> known_folder(const KNOWNFOLDER
 std::expected<std::filesystem::path, std::string> downloads_dir() { return known_folder(FOLDERID_Downloads); }
 
 std::expected<std::filesystem::path, std::string> app_data_dir() {
-    auto local = known_folder(FOLDERID_LocalAppData);
-    if (!local) return local;
-    return *local / kApplicationIdentifier;
+    auto roaming = known_folder(FOLDERID_RoamingAppData);
+    if (!roaming) return roaming;
+    return *roaming / kApplicationIdentifier;
 }
 
 }  // namespace tinkerly::platform
