@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "app/bridge/a11y_port.hpp"
 #include "app/bridge/clock.hpp"
@@ -92,22 +93,36 @@ TEST(BridgeSession, FixCallGetsRealOpRepliesAndRunEndsTheSession) {
   EXPECT_EQ(reply.get_future().get().value("error", ""), "not_open");
   EXPECT_EQ(port->end_session().overlay_shown, false);
 
-  // The demo's Bluetooth repair with Esc held down: the watch takes control during the pause after the open,
-  // the read is refused, and the service ends the run as stopped without switching Bluetooth on.
+  // The demo's Bluetooth repair with Esc held down once the open has answered: the watch takes control during
+  // the pause after the open, the read is refused, and the service ends the run as stopped without switching
+  // Bluetooth on.
   std::ifstream script_file(std::string(std::getenv("TINKERLY_SOURCE_DIR")) + "/tools/standin-service/bluetooth-fix.json");
   Json script = Json::parse(script_file);
-  // The watch starts counting 500 ms after the open and takes control at its next poll; the demo's pauses
-  // leave it 50 ms, which a loaded machine does not keep. Longer pauses keep the order whatever the load.
+  // The watch's clock is virtual and moves with every sleep, the open's own polls included, so Esc goes down
+  // only once the open's answer has reached the service; the watch then takes control at its next poll,
+  // well inside the pause before the read (3 s here, the demo's 600 ms being tight on a loaded machine).
   for (auto& turn : script["fix"])
     for (auto& step : turn["steps"])
       if (step.contains("sleep_ms")) step["sleep_ms"] = 3000;
   service.clear_scripts();
   service.load_script(script);
-  sim->edit([](plat::sim::Model& m) { m.escape = true; });
+  const std::size_t earlier_requests = service.requests().size();
+  std::thread press_escape([&] {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < give_up) {
+      auto log = service.requests();
+      if (log.size() > earlier_requests && !log.back().ui_results.empty()) {
+        sim->edit([](plat::sim::Model& m) { m.escape = true; });
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
   core::CommandArgs bluetooth(Json{{"params", {{"category", "bluetooth"}}}}, {{"onProgress", nullptr}});
   auto stopped = asio::co_spawn(runtime.io(), std::get<core::TaskBody>(bodies.at("run"))(bluetooth, {app, "main"}),
                                 asio::use_future)
                      .get();
+  press_escape.join();
   ASSERT_TRUE(stopped) << stopped.error();
   EXPECT_EQ(stopped->value("stopped", false), true) << *stopped;
   EXPECT_EQ(stopped->value("status", ""), "failed") << *stopped;
