@@ -1,6 +1,7 @@
 // The shared page host over a fake backend that records what it is asked to evaluate, so the framework's own
 // rules are checked without a window system.
 #include "desktop/page_host.hpp"
+#include "tests/support/environment.hpp"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ public:
         dir_ = std::filesystem::temp_directory_path() / ("tinkerly-page-host-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directory(dir_);
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        tinkerly::testing::set_environment("XDG_RUNTIME_DIR", dir_.string());
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 

@@ -14,6 +14,7 @@
 #include "app/session/session_port.hpp"
 #include "platform/automation/sim_desktop.hpp"
 #include "platform/pipe/pipe.hpp"
+#include "tests/bridge/service_address.hpp"
 #include "tests/session/fakes.hpp"
 #include "tools/standin-service/canned.hpp"
 #include "tools/standin-service/standin.hpp"
@@ -41,12 +42,10 @@ class QuickClock final : public a11y::Clock {
 };
 
 TEST(BridgeSession, FixCallGetsRealOpRepliesAndRunEndsTheSession) {
-  char tmpl[] = "/tmp/session-bridge-XXXXXX";
-  std::filesystem::path dir = mkdtemp(tmpl);
-  setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-  standin::Service service(dir / "tinkerly.sock");
+  ServiceAddress address;
+  standin::Service service(address.path());
   ASSERT_TRUE(service.start());
-  bridge::set_service_env({platform::pipe::service_connector(), std::make_shared<NoWaitClock>()});
+  bridge::set_service_env({address.connector(), std::make_shared<NoWaitClock>()});
   bridge::set_ui_locale("");
 
   desktop::Runtime runtime(2, 4);
@@ -135,7 +134,6 @@ TEST(BridgeSession, FixCallGetsRealOpRepliesAndRunEndsTheSession) {
   bridge::install_a11y_port(nullptr);
   runtime.stop();
   service.stop();
-  std::filesystem::remove_all(dir);
 }
 
 // The stand-in's own chat answer says what it is, and never hands the question back as a finding.
