@@ -9,7 +9,7 @@ namespace {
 
 // "name.app" counts; "..", ".app" (the dot first) and "name.App" do not.
 bool has_app_extension(const std::filesystem::path& component) {
-    const std::string name = component.string();
+    const std::string name = platform::to_utf8(component);
     if (name == "..") return false;
     auto dot = name.rfind('.');
     if (dot == std::string::npos || dot == 0) return false;

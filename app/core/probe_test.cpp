@@ -68,6 +68,14 @@ TEST(BundlePath, NearestFolderWithTheAppExtensionWins) {
     }
 }
 
+// A folder name outside the system's code page (any name on Windows can be one) is kept, not refused.
+TEST(BundlePath, FolderNamesOutsideTheCodePage) {
+    const auto plain = platform::path_from_utf8("/Пользователь/日本/bin/t");
+    EXPECT_EQ(platform::to_utf8(bundle_path_of(plain)), "/Пользователь/日本/bin/t");
+    const auto bundle = platform::path_from_utf8("/Пользователь/Тинкерли.app/bin/t");
+    EXPECT_EQ(platform::to_utf8(bundle_path_of(bundle)), "/Пользователь/Тинкерли.app");
+}
+
 TEST(BundlePath, RunningExecutableIsCanonical) {
     auto path = app_bundle_path();
     ASSERT_FALSE(path.empty());
