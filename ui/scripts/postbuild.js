@@ -1,5 +1,5 @@
 // Writes the third-party licence file and checks the build for things the embedded page must never contain.
-import { readFileSync, writeFileSync, readdirSync, statSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -7,7 +7,7 @@ const ui = join(dirname(fileURLToPath(import.meta.url)), '..');
 const build = join(ui, 'build');
 
 // Packages whose code or files ship inside the build.
-const shipped = ['svelte', '@sveltejs/kit', '@fontsource-variable/inter'];
+const shipped = ['svelte', '@fontsource-variable/inter'];
 const parts = shipped.map((name) => {
   const dir = join(ui, 'node_modules', name);
   const pkg = JSON.parse(readFileSync(join(dir, 'package.json'), 'utf8'));
@@ -17,31 +17,29 @@ const parts = shipped.map((name) => {
 });
 writeFileSync(join(build, 'THIRD_PARTY_LICENSES.txt'), parts.join('\n' + '-'.repeat(72) + '\n\n'));
 
-// The fallback page preloads only the layout node; the error and page nodes, the chunks they import and
-// their stylesheets are fetched one after the other at start, so announce them up front. Screens the page
-// imports on demand stay out: their code and styles come with them (the import waits for the styles).
+// The build's manifest is no page file: it goes beside the build, where the page tests read it.
+mkdirSync(join(ui, '.vite'), { recursive: true });
+renameSync(join(build, '.vite', 'manifest.json'), join(ui, '.vite', 'manifest.json'));
+rmSync(join(build, '.vite'), { recursive: true });
+
+// The page build's own version record.
+const version = JSON.parse(readFileSync(join(ui, 'package.json'), 'utf8')).version;
+mkdirSync(join(build, '_app'), { recursive: true });
+writeFileSync(join(build, '_app', 'version.json'), JSON.stringify({ version }));
+
+// The start module is imported from an inline script at the end of the body, as a module script in the head
+// would hold the document's load event until the page has started and fetched what it asked for meanwhile
+// (screens wanted at once, their styles). The head only preloads it.
 const indexPath = join(build, 'index.html');
-const manifest = JSON.parse(readFileSync(join(ui, '.svelte-kit', 'output', 'client', '.vite', 'manifest.json'), 'utf8'));
-const scripts = new Set();
-const styles = new Set();
-function preload(key) {
-  const chunk = manifest[key];
-  if (!chunk || scripts.has(chunk.file)) return;
-  scripts.add(chunk.file);
-  for (const css of chunk.css ?? []) styles.add(css);
-  for (const dep of chunk.imports ?? []) preload(dep);
-}
-for (const node of [1, 2]) preload(`.svelte-kit/generated/client-optimized/nodes/${node}.js`);
 const index = readFileSync(indexPath, 'utf8');
-const early = [
-  ...[...scripts].filter((f) => !index.includes(`"/${f}"`)).map((f) => `<link href="/${f}" rel="modulepreload">`),
-  ...[...styles].filter((f) => !index.includes(`"/${f}"`)).map((f) => `<link href="/${f}" rel="stylesheet">`)
-];
-if (!scripts.size || !styles.size) {
-  console.error('postbuild: the page node or its stylesheet is missing from the build manifest');
+const entry = /<script type="module" crossorigin src="(\/_app\/immutable\/entry\/[^"]+\.js)"><\/script>/.exec(index);
+if (!entry) {
+  console.error('postbuild: the start module is missing from index.html');
   process.exit(1);
 }
-if (!index.includes(early[0])) writeFileSync(indexPath, index.replace('</head>', `\t${early.join('\n\t\t')}\n  </head>`));
+writeFileSync(indexPath, index
+  .replace(entry[0], `<link rel="modulepreload" crossorigin href="${entry[1]}">`)
+  .replace('</body>', `  <script>import('${entry[1]}');</script>\n  </body>`));
 
 function walk(dir) {
   return readdirSync(dir).flatMap((f) => {

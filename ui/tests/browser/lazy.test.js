@@ -10,7 +10,7 @@ let server;
 let browser;
 serverAndBrowser((s, b) => ([server, browser] = [s, b]));
 
-const manifest = JSON.parse(readFileSync(join(BUILD, '..', '.svelte-kit', 'output', 'client', '.vite', 'manifest.json'), 'utf8'));
+const manifest = JSON.parse(readFileSync(join(BUILD, '..', '.vite', 'manifest.json'), 'utf8'));
 const lazyScreens = Object.entries(manifest)
   .filter(([src, chunk]) => chunk.isDynamicEntry && src.startsWith('src/lib/components/'))
   .map(([src, chunk]) => ({ name: src.split('/').pop().replace('.svelte', ''), file: chunk.file, css: chunk.css ?? [] }));
