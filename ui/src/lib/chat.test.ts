@@ -1,7 +1,8 @@
-import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, test } from 'vitest';
 import { MockIpc } from './mockipc';
 import { Shell } from './shell.svelte';
 import { memoryStore } from './storage';
+import { runCode } from './deferred.svelte';
 import { RunState, escalateRun, stopRun } from './run.svelte';
 import { chatReportSubject, openQuestion, queueMayLeave, replyAction, replyChips, replyPlaceholder, type ChatRun, type Turn } from './chatrules';
 import { openDetails, retry, saysItWorks, sendReply, undoInChat } from './chat.svelte';
@@ -41,6 +42,8 @@ function heldRuns() {
 }
 const runParams = () => ipc.calls.filter((c) => c.cmd === 'run').map((c) => c.args.params as Json);
 
+// The page loads the run code right after start; a message sent later starts its run at once.
+beforeAll(() => runCode.load());
 beforeEach(() => {
   ipc = new MockIpc();
   uuids = 0;

@@ -88,12 +88,8 @@ export function openQuestion(turns: readonly Turn[]): { run: ChatRun; kind: stri
   return { run, kind: q.kind, prompt: q.prompt, masked: secretKind(q.kind) };
 }
 
-/** A queued message leaves only when no run is active, the page is online and no open question holds it. */
-export function queueMayLeave(turns: readonly Turn[], runActive: boolean, online: boolean): boolean {
-  if (runActive || !online) return false;
-  const last = turns.at(-1);
-  return !(last?.kind === 'run' && last.run.result?.status === 'needs_user' && !last.run.calm);
-}
+// Kept apart: the shell's start needs only this rule, not the rest of the chat's.
+export { queueMayLeave } from './chatqueue';
 
 export type ReplyAction = 'answer' | 'queue' | 'send' | 'none';
 

@@ -1,5 +1,5 @@
 // Rules of the fix page: tiles per system, where a flagged problem shows, the first-check offer, digit keys.
-import { isObj, objects, text, type Json } from './runrules';
+import { isObj, objects, text, type Json } from './runbasics';
 
 export type Flagged = { category: string; root_cause: string; title: string; summary: string; maybe_deliberate?: boolean };
 

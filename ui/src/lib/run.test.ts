@@ -1,7 +1,8 @@
-import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { MockIpc } from './mockipc';
 import { Shell } from './shell.svelte';
 import { memoryStore } from './storage';
+import { runCode } from './deferred.svelte';
 import { resetSpeedMemory, undoRun, answerQuestion, LONG_RUN_MS } from './run.svelte';
 import { answerParams, checkedRows, outcomeOf, speedRows, toneOf, undoable, type Json } from './runrules';
 import { en } from './i18n/en';
@@ -33,8 +34,8 @@ const flush = async () => {
   for (let i = 0; i < 20; i++) await Promise.resolve();
   await new Promise((r) => setTimeout(r, 0));
 };
-function makeShell() {
-  return new Shell({
+function makeShell(S: typeof Shell = Shell) {
+  return new S({
     store: memoryStore({ 'tinkerly.tourSeen': '1' }),
     now: () => timers.now,
     setInterval: () => 0,
@@ -58,6 +59,8 @@ function deferredRun() {
   return { calls, progress };
 }
 
+// The page loads the run code right after start; a click that comes later starts its run at once.
+beforeAll(() => runCode.load());
 beforeEach(() => {
   ipc = new MockIpc();
   timers = new FakeTimers();
@@ -161,6 +164,19 @@ describe('reading a result', () => {
 });
 
 describe('run flow', () => {
+  test('a run asked for before the run code has arrived starts once it has', async () => {
+    vi.resetModules();
+    const fresh = await import('./shell.svelte');
+    const shell = makeShell(fresh.Shell);
+    const d = deferredRun();
+    const running = shell.startRun({ category: 'audio' });
+    await flush();
+    expect(d.calls.length).toBe(1);
+    d.calls[0].resolve({ status: 'fixed', run_id: 'r1' });
+    expect((await running)?.result?.status).toBe('fixed');
+    expect(shell.activeRun).toBeNull();
+  });
+
   test('progress rows, the long-run flag, and the answer', async () => {
     const shell = makeShell();
     const d = deferredRun();

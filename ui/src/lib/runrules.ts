@@ -1,17 +1,15 @@
 // Rules for reading a run result: tone, outcome, undo, the rows the screens list, and the parameters of an answer.
 import type { Strings } from './i18n';
 import { secretKind } from './osname';
+import { isObj, list, objects, text, texts, type Json } from './runbasics';
 
-export type Json = Record<string, unknown>;
+// The first frame's share of these rules lives apart, so that the start need not load the rest.
+export { isObj, text, list, objects, texts, outcomeOf, runDate, shortWhen, fullWhen, type Json } from './runbasics';
+
 export type Tone = 'working' | 'ok' | 'warn' | 'bad' | 'info' | 'ask' | 'calm';
 export type RowState = 'ok' | 'bad' | 'warn' | 'step' | 'info' | 'past' | 'wait';
 export type Row = { state: RowState; text: string; end?: string; act?: { label: string; disabled?: boolean; handler: () => void } };
 
-export const isObj = (v: unknown): v is Json => !!v && typeof v === 'object' && !Array.isArray(v);
-export const text = (v: unknown): string => (typeof v === 'string' ? v : '');
-export const list = (v: unknown): unknown[] => (Array.isArray(v) ? v : []);
-export const objects = (v: unknown): Json[] => list(v).filter(isObj);
-export const texts = (v: unknown): string[] => list(v).filter((x): x is string => typeof x === 'string');
 
 export function question(result: Json | undefined): { kind: string; prompt: string; options: string[]; router?: Json; finds: Json[] } | null {
   const q = result?.needs_user;
@@ -52,15 +50,6 @@ export function toneOf(r: { params: Json; result?: Json; error: boolean; undone:
   if (isCalm(r.params, o) || r.undone || (o.status === 'healthy' && o.steps_reason === 'os_forbids')) return 'calm';
   if (o.status === 'failed' && r.params.category === 'freeform') return 'warn';
   return STATUS_TONE[text(o.status)] ?? 'bad';
-}
-
-/** What history and reports call the end of a run. */
-export function outcomeOf(result: Json): string {
-  if (result.stopped === true) return 'stopped';
-  const actions = objects(result.actions);
-  if (actions.some((a) => a.status === 'rolled_back') && !actions.some((a) => a.status === 'applied') && result.status !== 'failed')
-    return 'undone';
-  return text(result.status);
 }
 
 /** Problems first, then what the run fixed, then up to `limit` checks that were fine, then a count of the rest. */
@@ -165,27 +154,4 @@ export function printerChoices(result: Json | undefined): number {
 /** A headline short enough to stand as the title: at most 60 characters and one sentence. */
 export function shortSummary(summary: string): boolean {
   return summary.length <= 60 && !/[.!?]\s/.test(summary);
-}
-
-/** The run's time, from the fixed-width UTC stamp that starts its id. */
-export function runDate(runId: string): Date | null {
-  const d = new Date(runId.slice(0, 20));
-  return Number.isNaN(d.getTime()) ? null : d;
-}
-
-/** "Today 09:15", "Yesterday 18:02", else short weekday, day and short month. */
-export function shortWhen(runId: string, now: Date, t: Strings): string {
-  const d = runDate(runId);
-  if (!d) return '';
-  const day = (x: Date) => new Date(x.getFullYear(), x.getMonth(), x.getDate()).getTime();
-  const diff = Math.round((day(now) - day(d)) / 86_400_000);
-  const time = new Intl.DateTimeFormat(t.locale, { hour: '2-digit', minute: '2-digit' }).format(d);
-  if (diff === 0) return t.today + ' ' + time;
-  if (diff === 1) return t.yesterday + ' ' + time;
-  return new Intl.DateTimeFormat(t.locale, { weekday: 'short', day: 'numeric', month: 'short' }).format(d);
-}
-
-export function fullWhen(runId: string, t: Strings): string {
-  const d = runDate(runId);
-  return d ? new Intl.DateTimeFormat(t.locale, { dateStyle: 'full', timeStyle: 'short' }).format(d) : '';
 }

@@ -8,9 +8,10 @@ import { KEYS, type Store } from './storage';
 import { Sequence } from './sequence';
 import { pickStartPage, type PageId } from './startpage';
 import { tilesFor, type Flagged } from './fixrules';
-import * as runs from './run.svelte';
 import type { RunState } from './run.svelte';
-import { queueMayLeave, type QueuedMessage, type ReportSubject, type Turn } from './chatrules';
+import type { QueuedMessage, ReportSubject, Turn } from './chatrules';
+import { queueMayLeave } from './chatqueue';
+import { runCode } from './deferred.svelte';
 import { Updates } from './updates.svelte';
 import { HelperDialog } from './helper.svelte';
 import { isStatusInfo } from './statusinfo';
@@ -443,16 +444,25 @@ export class Shell {
     this.phoneView = { id: '' };
   }
 
+  // The run code loads apart from the start; once it is there, a run starts in the same task as the click.
   startRun(params: Json, inChat?: boolean, displayText?: string, background = false): Promise<RunState | null> {
-    return runs.startRun(this, params, inChat, displayText, background);
+    const start = (runs: typeof import('./run.svelte')) => runs.startRun(this, params, inChat, displayText, background);
+    const runs = runCode.value;
+    return runs ? start(runs) : runCode.load().then(start, () => null);
   }
 
   stopRun(): void {
-    runs.stopRun(this);
+    this.#withRuns((runs) => runs.stopRun(this));
   }
 
   startAssist(run: RunState): void {
-    runs.startAssist(this, run);
+    this.#withRuns((runs) => runs.startAssist(this, run));
+  }
+
+  #withRuns(use: (runs: typeof import('./run.svelte')) => void): void {
+    const runs = runCode.value;
+    if (runs) use(runs);
+    else runCode.load().then(use, () => {});
   }
 
   /** The history page, with one run's entry open. */

@@ -1,5 +1,5 @@
 // Which published version the page knows of, and whether the running one is behind it or too old to go on.
-import { isObj } from './runrules';
+import { isObj } from './runbasics';
 
 /** The product's own web site; the download page lives below it. */
 export const PRODUCT_SITE = 'https://tinkerly.app';

@@ -11,14 +11,16 @@ let browser;
 serverAndBrowser((s, b) => ([server, browser] = [s, b]));
 
 const manifest = JSON.parse(readFileSync(join(BUILD, '..', '.vite', 'manifest.json'), 'utf8'));
+// Every part loaded on demand but the other languages' texts, which load only when that language is chosen.
 const lazyScreens = Object.entries(manifest)
-  .filter(([src, chunk]) => chunk.isDynamicEntry && src.startsWith('src/lib/components/'))
-  .map(([src, chunk]) => ({ name: src.split('/').pop().replace('.svelte', ''), file: chunk.file, css: chunk.css ?? [] }));
+  .filter(([src, chunk]) => chunk.isDynamicEntry && !src.startsWith('src/lib/i18n/'))
+  .map(([src, chunk]) => ({ name: src.split('/').pop().replace(/\.svelte(\.ts)?$/, ''), file: chunk.file, css: chunk.css ?? [] }));
 const ready = (p) => settle(p, async () => (await p.names()).includes('history'), 'start-up');
 
-test('no screen that loads on demand is fetched or preloaded before the first command call', async () => {
+test('no screen or part that loads on demand is fetched or preloaded before the first command call', async () => {
   assert.deepEqual(lazyScreens.map((s) => s.name).sort(),
-    ['ChatPage', 'HistoryPage', 'PhoneCheckScreen', 'RecoverScreen', 'ReportDialog', 'RunView', 'SettingsPage', 'SignInDialog', 'UpdateRequired']);
+    ['ChatPage', 'HistoryPage', 'PhoneCheckScreen', 'RecoverScreen', 'ReportDialog', 'RunView', 'SettingsPage', 'SignInDialog',
+      'SignInPanel', 'StepList', 'UpdateRequired', 'run']);
   const index = readFileSync(join(BUILD, 'index.html'), 'utf8');
   for (const s of lazyScreens) for (const f of [s.file, ...s.css]) assert.ok(!index.includes(f), `${s.name} is in index.html`);
 
@@ -94,5 +96,35 @@ test('a screen whose code failed to load says so in the console and loads when n
     await p.page.close();
   } finally {
     await browser.context.unroute('**/' + settings.file, flaky);
+  }
+});
+
+test('a tile pressed before the run code has arrived starts its run once it does', async () => {
+  const code = lazyScreens.find((s) => s.name === 'run');
+  let release;
+  const gate = new Promise((r) => (release = r));
+  let asked = false;
+  const hold = async (route) => {
+    asked = true;
+    await gate;
+    await route.continue();
+  };
+  await browser.context.route('**/' + code.file, hold);
+  try {
+    const p = await openPage(browser, server.origin, {
+      storage: { 'tinkerly.tourSeen': '1', 'tinkerly.lastPage': 'fix' },
+      answers: { ...BASE_ANSWERS, run: { status: 'healthy', summary: 'Sound works', findings: [], actions: [] } }
+    });
+    await ready(p);
+    await settle(p, async () => asked, 'the run code requested');
+    await p.page.locator('[data-tile=audio]').click();
+    assert.ok(!(await p.names()).includes('run'));
+    release();
+    await settle(p, async () => (await p.names()).includes('run'), 'the run');
+    await settle(p, async () => /Sound works/.test(await p.page.locator('main.pane').innerText()), 'the run view with its answer');
+    assert.deepEqual(await p.clean(), []);
+    await p.page.close();
+  } finally {
+    await browser.context.unroute('**/' + code.file, hold);
   }
 });
