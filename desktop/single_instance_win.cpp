@@ -1,13 +1,11 @@
 // The single instance on Windows: a named mutex in the session's namespace, and a named pipe that only this
 // user may open, on which a later start reaches the running copy. Both names carry the user's SID, the pipe's
 // also the session. System calls and conversions only; the steps are single_instance.cpp's.
-#include <windows.h>
-#include <sddl.h>
-
 #include <algorithm>
 #include <utility>
 
 #include "desktop/single_instance_os.hpp"
+#include "platform/base/win32.hpp"
 #include "platform/process/process.hpp"
 
 namespace tinkerly::desktop {
@@ -15,74 +13,34 @@ namespace {
 
 std::string last_error() { return platform::os_error_text(static_cast<int>(::GetLastError())); }
 
-struct Handle {
-    HANDLE h = nullptr;
-    Handle() = default;
-    explicit Handle(HANDLE handle) : h(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-    ~Handle() {
-        if (h) ::CloseHandle(h);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    void reset(HANDLE handle) {
-        if (h) ::CloseHandle(h);
-        h = handle == INVALID_HANDLE_VALUE ? nullptr : handle;
-    }
-};
-
-struct LocalMemory {
-    void* p = nullptr;
-    LocalMemory() = default;
-    LocalMemory(LocalMemory&& other) noexcept : p(std::exchange(other.p, nullptr)) {}
-    LocalMemory& operator=(LocalMemory&&) = delete;
-    ~LocalMemory() {
-        if (p) ::LocalFree(p);
-    }
-};
+using platform::win::Handle;
 
 std::expected<std::wstring, std::string> process_user(HANDLE process) {
-    HANDLE raw = nullptr;
-    if (!::OpenProcessToken(process, TOKEN_QUERY, &raw)) return std::unexpected(last_error());
-    Handle token(raw);
-    DWORD size = 0;
-    ::GetTokenInformation(token.h, TokenUser, nullptr, 0, &size);
-    std::string buffer(size, '\0');
-    if (!::GetTokenInformation(token.h, TokenUser, buffer.data(), size, &size)) return std::unexpected(last_error());
-    LocalMemory text;
-    if (!::ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid,
-                                  reinterpret_cast<wchar_t**>(&text.p))) {
-        return std::unexpected(last_error());
-    }
-    return std::wstring(static_cast<const wchar_t*>(text.p));
+    auto sid = platform::win::process_user_sid(process);
+    if (!sid) return std::unexpected(platform::os_error_text(static_cast<int>(sid.error())));
+    return *sid;
 }
 
 std::expected<std::wstring, std::string> own_user() { return process_user(::GetCurrentProcess()); }
 
 std::expected<std::wstring, std::string> user_of_process(ULONG pid) {
     Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-    if (!process.h) return std::unexpected(last_error());
-    return process_user(process.h);
+    if (!process.get()) return std::unexpected(last_error());
+    return process_user(process.get());
 }
 
-// Protected, one entry: everything for our user, nothing for anyone else.
-std::expected<LocalMemory, std::string> own_user_only(const std::wstring& sid) {
-    const std::wstring sddl = L"D:P(A;;GA;;;" + sid + L")";
-    LocalMemory descriptor;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor.p,
-                                                                 nullptr)) {
-        return std::unexpected(last_error());
-    }
-    return descriptor;
+std::expected<platform::win::SecurityDescriptor, std::string> own_user_only(const std::wstring& sid) {
+    auto descriptor = platform::win::user_only_descriptor(sid);
+    if (!descriptor) return std::unexpected(platform::os_error_text(static_cast<int>(descriptor.error())));
+    return std::move(*descriptor);
 }
-
-std::wstring wide(const std::string& text) { return platform::path_from_utf8(text).wstring(); }
 
 std::expected<std::wstring, std::string> pipe_name(const std::string& identifier) {
     auto sid = own_user();
     if (!sid) return std::unexpected(sid.error());
     DWORD session = 0;
     if (!::ProcessIdToSessionId(::GetCurrentProcessId(), &session)) return std::unexpected(last_error());
-    return L"\\\\.\\pipe\\" + wide(identifier) + L"." + *sid + L"." + std::to_wstring(session);
+    return L"\\\\.\\pipe\\" + platform::win::widen(identifier) + L"." + *sid + L"." + std::to_wstring(session);
 }
 
 }  // namespace
@@ -99,9 +57,9 @@ struct Native {
 
 void NativeDeleter::operator()(Native* native) const {
     if (native->pending) {
-        ::CancelIoEx(native->pipe.h, &native->connect);
+        ::CancelIoEx(native->pipe.get(), &native->connect);
         DWORD ignored = 0;
-        ::GetOverlappedResult(native->pipe.h, &native->connect, &ignored, TRUE);
+        ::GetOverlappedResult(native->pipe.get(), &native->connect, &ignored, TRUE);
     }
     delete native;
 }
@@ -112,11 +70,11 @@ namespace {
 // completion will come for it.
 std::expected<void, std::string> await_client(Native& native) {
     native.connect = OVERLAPPED{};
-    native.connect.hEvent = native.connected.h;
+    native.connect.hEvent = native.connected.get();
     native.pending = false;
-    ::ResetEvent(native.connected.h);
-    if (::ConnectNamedPipe(native.pipe.h, &native.connect)) {
-        ::SetEvent(native.connected.h);
+    ::ResetEvent(native.connected.get());
+    if (::ConnectNamedPipe(native.pipe.get(), &native.connect)) {
+        ::SetEvent(native.connected.get());
         return {};
     }
     const DWORD error = ::GetLastError();
@@ -126,7 +84,7 @@ std::expected<void, std::string> await_client(Native& native) {
     }
     // Connected already, or connected and gone again with its bytes still to read.
     if (error == ERROR_PIPE_CONNECTED || error == ERROR_NO_DATA) {
-        ::SetEvent(native.connected.h);
+        ::SetEvent(native.connected.get());
         return {};
     }
     return std::unexpected(platform::os_error_text(static_cast<int>(error)));
@@ -137,16 +95,16 @@ std::expected<void, std::string> await_client(Native& native) {
 std::string read_bounded(HANDLE pipe, std::size_t limit) {
     std::string data;
     Handle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!done.h) return data;
+    if (!done.get()) return data;
     char buffer[4096];
     while (data.size() < limit && data.find('\n') == std::string::npos) {
         OVERLAPPED read{};
-        read.hEvent = done.h;
+        read.hEvent = done.get();
         DWORD n = 0;
         const DWORD want = static_cast<DWORD>(std::min(sizeof buffer, limit - data.size()));
         if (!::ReadFile(pipe, buffer, want, nullptr, &read)) {
             if (::GetLastError() != ERROR_IO_PENDING) break;
-            if (::WaitForSingleObject(done.h, 1000) != WAIT_OBJECT_0) ::CancelIoEx(pipe, &read);
+            if (::WaitForSingleObject(done.get(), 1000) != WAIT_OBJECT_0) ::CancelIoEx(pipe, &read);
         }
         if (!::GetOverlappedResult(pipe, &read, &n, TRUE) || n == 0) break;
         data.append(buffer, n);
@@ -161,12 +119,12 @@ std::expected<NativePtr, std::string> take_lock(const std::string& identifier) {
     if (!sid) return std::unexpected(sid.error());
     auto descriptor = own_user_only(*sid);
     if (!descriptor) return std::unexpected(descriptor.error());
-    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor->p, FALSE};
-    const std::wstring name = L"Local\\" + wide(identifier) + L"." + *sid;
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor->get(), FALSE};
+    const std::wstring name = L"Local\\" + platform::win::widen(identifier) + L"." + *sid;
     NativePtr native(new Native);
     native->mutex.reset(::CreateMutexW(&attributes, FALSE, name.c_str()));
     const DWORD error = ::GetLastError();
-    if (!native->mutex.h) {
+    if (!native->mutex.get()) {
         // The name is taken by an object we may not open: another copy's mutex is still a lock held.
         if (error == ERROR_ACCESS_DENIED) return nullptr;
         return std::unexpected(platform::os_error_text(static_cast<int>(error)));
@@ -181,9 +139,9 @@ std::expected<void, std::string> send_to_running_copy(const std::string& identif
     // The running copy may identify us but never act as us.
     Handle pipe(::CreateFileW(name->c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
-    if (!pipe.h) return std::unexpected(last_error());
+    if (!pipe.get()) return std::unexpected(last_error());
     ULONG server = 0;
-    if (!::GetNamedPipeServerProcessId(pipe.h, &server)) return std::unexpected(last_error());
+    if (!::GetNamedPipeServerProcessId(pipe.get(), &server)) return std::unexpected(last_error());
     auto peer = user_of_process(server);
     if (!peer) return std::unexpected(peer.error());
     auto own = own_user();
@@ -195,7 +153,7 @@ std::expected<void, std::string> send_to_running_copy(const std::string& identif
     std::size_t done = 0;
     while (done < message.size()) {
         DWORD written = 0;
-        if (!::WriteFile(pipe.h, message.data() + done, static_cast<DWORD>(message.size() - done), &written,
+        if (!::WriteFile(pipe.get(), message.data() + done, static_cast<DWORD>(message.size() - done), &written,
                          nullptr)) {
             return std::unexpected(last_error());
         }
@@ -211,32 +169,32 @@ std::expected<void, std::string> listen(Native& native, const std::string& ident
     if (!sid) return std::unexpected(sid.error());
     auto descriptor = own_user_only(*sid);
     if (!descriptor) return std::unexpected(descriptor.error());
-    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor->p, FALSE};
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor->get(), FALSE};
     // The first instance, or the name is someone else's.
     native.pipe.reset(::CreateNamedPipeW(name->c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED |
                                                            FILE_FLAG_FIRST_PIPE_INSTANCE,
                                          PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
                                          1, 0, 64 * 1024, 0, &attributes));
-    if (!native.pipe.h) return std::unexpected(last_error());
+    if (!native.pipe.get()) return std::unexpected(last_error());
     native.connected.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!native.connected.h) return std::unexpected(last_error());
+    if (!native.connected.get()) return std::unexpected(last_error());
     return await_client(native);
 }
 
 std::optional<NativeWaitable> waitable(const Native& native) {
-    if (!native.connected.h) return std::nullopt;
-    return native.connected.h;
+    if (!native.connected.get()) return std::nullopt;
+    return native.connected.get();
 }
 
 std::expected<std::string, std::string> receive(Native& native, std::size_t limit) {
     if (native.pending) {
         DWORD ignored = 0;
-        if (!::GetOverlappedResult(native.pipe.h, &native.connect, &ignored, FALSE)) {
+        if (!::GetOverlappedResult(native.pipe.get(), &native.connect, &ignored, FALSE)) {
             const DWORD error = ::GetLastError();
             if (error == ERROR_IO_INCOMPLETE) return std::unexpected(std::string("no later start is waiting"));
             // A client that connected and left at once still has its bytes to read.
             if (error != ERROR_NO_DATA && error != ERROR_BROKEN_PIPE) {
-                ::DisconnectNamedPipe(native.pipe.h);
+                ::DisconnectNamedPipe(native.pipe.get());
                 auto rearmed = await_client(native);
                 return std::unexpected(rearmed ? platform::os_error_text(static_cast<int>(error)) : rearmed.error());
             }
@@ -245,8 +203,8 @@ std::expected<std::string, std::string> receive(Native& native, std::size_t limi
     }
     // Only this user can open the pipe (its access list), so the client needs no check of its own; its
     // process may well have ended by now.
-    std::string data = read_bounded(native.pipe.h, limit);
-    ::DisconnectNamedPipe(native.pipe.h);
+    std::string data = read_bounded(native.pipe.get(), limit);
+    ::DisconnectNamedPipe(native.pipe.get());
     // Should the next wait fail to start, this hand-over still counts; a later start then reports the failure.
     (void)await_client(native);
     return data;

@@ -4,6 +4,7 @@
 
 #include <dwmapi.h>
 
+#include "platform/base/win32.hpp"
 #include "platform/process/process.hpp"
 
 namespace tinkerly::desktop {
@@ -19,22 +20,6 @@ constexpr int kBackdropAcrylic = 3;
 std::string last_error() { return platform::os_error_text(int(GetLastError())); }
 
 }  // namespace
-
-std::wstring widen(const std::string& text) {
-    if (text.empty()) return {};
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring out(std::size_t(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size);
-    return out;
-}
-
-std::string narrow(const std::wstring& text) {
-    if (text.empty()) return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(std::size_t(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
 
 Win32Styles window_styles(const WindowOptions& options) {
     Win32Styles styles;
@@ -63,7 +48,7 @@ std::expected<std::unique_ptr<Win32Window>, std::string> Win32Window::create(con
     const int x = options.position ? int(options.position->x) : CW_USEDEFAULT;
     const int y = options.position ? int(options.position->y) : CW_USEDEFAULT;
     std::unique_ptr<Win32Window> window(new Win32Window(options.label, options.focusable, std::move(events), min_inner));
-    HWND hwnd = CreateWindowExW(styles.ex_style, kClass, widen(options.title).c_str(), styles.style, x, y,
+    HWND hwnd = CreateWindowExW(styles.ex_style, kClass, platform::win::widen(options.title).c_str(), styles.style, x, y,
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
                                 window.get());
     if (!hwnd) return std::unexpected(last_error());
@@ -243,7 +228,7 @@ void Win32Window::toggle_maximize() { ShowWindow(hwnd_, IsZoomed(hwnd_) ? SW_RES
 std::string Win32Window::title() const {
     std::wstring text(std::size_t(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
     text.resize(std::size_t(GetWindowTextW(hwnd_, text.data(), int(text.size()))));
-    return narrow(text);
+    return platform::win::narrow(text);
 }
 
 void Win32Window::set_theme(Theme theme) {

@@ -78,8 +78,4 @@ private:
     HBRUSH background_ = nullptr;
 };
 
-// UTF-8 and the wide strings of the Win32 calls.
-std::wstring widen(const std::string& text);
-std::string narrow(const std::wstring& text);
-
 }  // namespace tinkerly::desktop

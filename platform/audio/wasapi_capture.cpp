@@ -15,6 +15,7 @@
 #include "platform/audio/capture.hpp"
 #include "platform/audio/wasapi_format.hpp"
 #include "platform/automation/com_win.hpp"
+#include "platform/base/win32.hpp"
 
 namespace tinkerly::platform {
 namespace {
@@ -39,19 +40,7 @@ private:
     HRESULT hr_;
 };
 
-class Handle {
-public:
-    explicit Handle(HANDLE h = nullptr) : h_(h) {}
-    ~Handle() {
-        if (h_) ::CloseHandle(h_);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return h_; }
-
-private:
-    HANDLE h_;
-};
+using win::Handle;
 
 struct MixFormatFree {
     void operator()(WAVEFORMATEX* f) const { ::CoTaskMemFree(f); }

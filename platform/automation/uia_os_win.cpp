@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/automation/com_win.hpp"
+#include "platform/base/win32.hpp"
 #include "platform/automation/uia_win.hpp"
 #include "platform/process/process.hpp"
 #include "platform/process/process_os.hpp"
@@ -27,32 +28,7 @@ namespace {
 // Standard output kept from a captured child; the rest is read and dropped so the child never blocks.
 constexpr std::size_t max_captured_output = 16u << 20;
 
-class Handle {
- public:
-  explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      reset();
-      h_ = std::exchange(other.h_, nullptr);
-    }
-    return *this;
-  }
-  ~Handle() { reset(); }
-  HANDLE get() const { return h_; }
-  HANDLE* put() {
-    reset();
-    return &h_;
-  }
-  void reset() {
-    if (h_) ::CloseHandle(h_);
-    h_ = nullptr;
-  }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  HANDLE h_;
-};
+using platform::win::Handle;
 
 struct DesktopClose {
   void operator()(HDESK d) const { ::CloseDesktop(d); }

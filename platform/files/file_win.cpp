@@ -1,13 +1,11 @@
 // Files on Windows: CreateFileW, WriteFile, FlushFileBuffers. A handle has no text mode, so bytes stay bytes.
 #include "platform/files/file.hpp"
 
-#include <windows.h>
-#include <sddl.h>
-
 #include <algorithm>
 #include <random>
 #include <utility>
 
+#include "platform/base/win32.hpp"
 #include "platform/process/process.hpp"
 
 namespace tinkerly::platform {
@@ -18,22 +16,10 @@ std::intptr_t from_handle(HANDLE h) { return h == INVALID_HANDLE_VALUE ? -1 : re
 std::string last_error() { return os_error_text(static_cast<int>(::GetLastError())); }
 constexpr DWORD kChunk = 1u << 30;
 
-// The SID text of this process's user.
 std::expected<std::wstring, std::string> own_user_sid() {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return std::unexpected(last_error());
-    DWORD size = 0;
-    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::string buffer(size, '\0');
-    const bool read = ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
-    ::CloseHandle(token);
-    if (!read) return std::unexpected(last_error());
-    wchar_t* text = nullptr;
-    if (!::ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, &text))
-        return std::unexpected(last_error());
-    std::wstring sid(text);
-    ::LocalFree(text);
-    return sid;
+    auto sid = win::own_user_sid();
+    if (!sid) return std::unexpected(os_error_text(static_cast<int>(sid.error())));
+    return *sid;
 }
 
 }  // namespace

@@ -2,11 +2,9 @@
 // read from the server process's token.
 #include "platform/pipe/pipe.hpp"
 
-#include <windows.h>
-#include <sddl.h>
-
 #include <atomic>
 
+#include "platform/base/win32.hpp"
 #include "platform/process/process.hpp"
 
 namespace tinkerly::platform::pipe {
@@ -14,34 +12,14 @@ namespace {
 
 constexpr const char* kServicePipe = R"(\\.\pipe\tinkerly)";
 
-struct HandleCloser {
-    void operator()(HANDLE h) const {
-        if (h && h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-    }
-};
-using Handle = std::unique_ptr<void, HandleCloser>;
+using win::Handle;
 
 PipeError last_error() { return pipe_error(static_cast<int>(::GetLastError())); }
 
-// The SID text of the token's user.
-std::expected<std::string, PipeError> token_user(HANDLE token) {
-    DWORD size = 0;
-    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::string buffer(size, '\0');
-    if (!::GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) return std::unexpected(last_error());
-    const auto* user = reinterpret_cast<const TOKEN_USER*>(buffer.data());
-    wchar_t* text = nullptr;
-    if (!::ConvertSidToStringSidW(user->User.Sid, &text)) return std::unexpected(last_error());
-    std::string sid = to_utf8(std::filesystem::path(text));
-    ::LocalFree(text);
-    return sid;
-}
-
 std::expected<std::string, PipeError> process_user(HANDLE process) {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(process, TOKEN_QUERY, &token)) return std::unexpected(last_error());
-    Handle owned(token);
-    return token_user(token);
+    auto sid = win::process_user_sid(process);
+    if (!sid) return std::unexpected(pipe_error(static_cast<int>(sid.error())));
+    return win::narrow(*sid);
 }
 
 // Whoever holds the server end: the process, then its token's user.
@@ -62,10 +40,7 @@ public:
         // The server may identify us but never act as us.
         Handle pipe(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
-        if (pipe.get() == INVALID_HANDLE_VALUE) {
-            pipe.release();
-            return std::unexpected(last_error());
-        }
+        if (!pipe) return std::unexpected(last_error());
         auto peer = server_user(pipe.get());
         if (!peer) return std::unexpected(peer.error());
         auto own = process_user(::GetCurrentProcess());
@@ -113,16 +88,10 @@ std::expected<std::pair<Stream, Stream>, PipeError> connected_pair(const asio::a
     Handle server(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                      PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
                                      64 * 1024, 64 * 1024, 0, nullptr));
-    if (server.get() == INVALID_HANDLE_VALUE) {
-        server.release();
-        return std::unexpected(last_error());
-    }
+    if (!server) return std::unexpected(last_error());
     Handle client(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_OVERLAPPED, nullptr));
-    if (client.get() == INVALID_HANDLE_VALUE) {
-        client.release();
-        return std::unexpected(last_error());
-    }
+    if (!client) return std::unexpected(last_error());
     Stream a(executor), b(executor);
     asio::error_code ec;
     a.assign(server.get(), ec);

@@ -11,45 +11,15 @@
 #include <cwctype>
 #include <thread>
 
+#include "platform/base/win32.hpp"
 #include "platform/process/process_os.hpp"
 
 namespace tinkerly::platform {
 namespace {
 
-class Handle {
-public:
-    explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    ~Handle() { reset(); }
-    Handle(Handle&& other) noexcept : h_(std::exchange(other.h_, nullptr)) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    HANDLE get() const { return h_; }
-    void reset() {
-        if (h_) ::CloseHandle(h_);
-        h_ = nullptr;
-    }
-
-private:
-    HANDLE h_;
-};
-
-std::wstring wide(std::string_view text) {
-    if (text.empty()) return {};
-    int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
-
-std::string narrow(std::wstring_view text) {
-    if (text.empty()) return {};
-    int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                  nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
+using win::Handle;
+using win::narrow;
+using win::widen;
 
 Handle open_null(DWORD access) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -94,7 +64,7 @@ std::expected<Started, std::string> start(const std::filesystem::path& program, 
                                           const EnvironmentChanges& env, HANDLE output) {
     Handle null_in = open_null(GENERIC_READ);
     Handle null_out = open_null(GENERIC_WRITE);
-    auto started = os::start_process({program.wstring(), wide(windows_command_line(program, args)),
+    auto started = os::start_process({program.wstring(), widen(windows_command_line(program, args)),
                                       os::environment_block(env), true, null_in.get(),
                                       output ? output : null_out.get(), null_out.get()});
     if (!started) return std::unexpected(os_error_text(static_cast<int>(started.error())));
@@ -122,7 +92,7 @@ std::vector<std::pair<std::string, std::string>> current_environment() {
 
 std::wstring environment_block(const EnvironmentChanges& changes) {
     std::vector<std::wstring> entries;
-    for (const auto& [name, value] : merged_environment(changes)) entries.push_back(wide(name) + L"=" + wide(value));
+    for (const auto& [name, value] : merged_environment(changes)) entries.push_back(widen(name) + L"=" + widen(value));
     std::sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
         return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_LESS_THAN;
     });
@@ -167,7 +137,7 @@ std::expected<void*, unsigned long> start_process(StartRequest request) {
 bool set_environment_variable(const std::string& name, const std::string& value) {
     // Both the C runtime's copy (getenv) and the process's own block (children, GetEnvironmentStringsW).
     return ::_putenv_s(name.c_str(), value.c_str()) == 0 &&
-           ::SetEnvironmentVariableW(wide(name).c_str(), wide(value).c_str()) != 0;
+           ::SetEnvironmentVariableW(widen(name).c_str(), widen(value).c_str()) != 0;
 }
 
 }  // namespace os

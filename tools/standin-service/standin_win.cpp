@@ -2,12 +2,11 @@
 // user only. System calls only.
 #include "tools/standin-service/standin_system.hpp"
 
-#include <windows.h>
-#include <sddl.h>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
+
+#include "platform/base/win32.hpp"
 
 namespace tinkerly::standin {
 namespace {
@@ -180,32 +179,11 @@ private:
 
 // A security descriptor whose access list grants the current user everything and nobody else anything.
 std::expected<PSECURITY_DESCRIPTOR, std::string> current_user_only() {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return std::unexpected(error_text("OpenProcessToken"));
-    DWORD size = 0;
-    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::vector<char> buffer(size);
-    const bool got = ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
-    const DWORD code = ::GetLastError();
-    ::CloseHandle(token);
-    if (!got) return std::unexpected(error_text("GetTokenInformation", code));
-    wchar_t* sid = nullptr;
-    if (!::ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, &sid))
-        return std::unexpected(error_text("ConvertSidToStringSidW"));
-    // Protected, so nothing is inherited beside the one entry.
-    const std::wstring sddl = L"D:P(A;;GA;;;" + std::wstring(sid) + L")";
-    ::LocalFree(sid);
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
-        return std::unexpected(error_text("ConvertStringSecurityDescriptorToSecurityDescriptorW"));
-    return descriptor;
-}
-
-std::wstring widen(const std::string& text) {
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-    return wide;
+    auto sid = platform::win::own_user_sid();
+    if (!sid) return std::unexpected(error_text("reading our user", sid.error()));
+    auto descriptor = platform::win::user_only_descriptor(*sid);
+    if (!descriptor) return std::unexpected(error_text("making the access list", descriptor.error()));
+    return descriptor->release();
 }
 
 }  // namespace
@@ -213,8 +191,7 @@ std::wstring widen(const std::string& text) {
 std::expected<std::unique_ptr<Listener>, std::string> listen_at(const std::filesystem::path& address) {
     auto descriptor = current_user_only();
     if (!descriptor) return std::unexpected(descriptor.error());
-    const auto text = address.u8string();
-    auto listener = std::make_unique<PipeListener>(widen(std::string(text.begin(), text.end())), *descriptor);
+    auto listener = std::make_unique<PipeListener>(address.wstring(), *descriptor);
     if (auto opened = listener->open_all(); !opened) return std::unexpected(opened.error());
     return listener;
 }
