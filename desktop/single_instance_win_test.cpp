@@ -1,37 +1,15 @@
 // The Windows half: who may open the hand-over pipe, and a later start that never finishes its message.
-#include <windows.h>
-#include <aclapi.h>
-#include <sddl.h>
-
 #include <gtest/gtest.h>
 
 #include "desktop/single_instance.hpp"
+#include "tests/support/access_list_win.hpp"
 
 namespace tinkerly::desktop {
 namespace {
 
-struct Handle {
-    HANDLE h;
-    explicit Handle(HANDLE handle) : h(handle) {}
-    ~Handle() {
-        if (h && h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-    }
-};
+using platform::win::Handle;
 
-std::wstring own_sid() {
-    HANDLE token = nullptr;
-    ::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token);
-    Handle owned(token);
-    DWORD size = 0;
-    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::string buffer(size, '\0');
-    ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
-    wchar_t* text = nullptr;
-    ::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text);
-    std::wstring sid(text);
-    ::LocalFree(text);
-    return sid;
-}
+std::wstring own_sid() { return platform::win::own_user_sid().value_or(L"?"); }
 
 // The pipe of a copy of this user in this session.
 std::wstring pipe_for(const std::string& identifier) {
@@ -50,24 +28,11 @@ TEST(SingleInstanceWin, OnlyThisUserMayOpenTheHandOverPipe) {
     auto first = SingleInstance::acquire(id, {});
     ASSERT_TRUE(first.has_value()) << first.error();
     Handle client(::CreateFileW(pipe_for(id).c_str(), READ_CONTROL, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_NE(client.h, INVALID_HANDLE_VALUE) << ::GetLastError();
+    ASSERT_TRUE(client) << ::GetLastError();
 
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_EQ(::GetSecurityInfo(client.h, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                                nullptr, &descriptor),
-              ERROR_SUCCESS);
-    ASSERT_NE(dacl, nullptr);
-    EXPECT_EQ(dacl->AceCount, 1);
-    void* ace = nullptr;
-    ASSERT_TRUE(::GetAce(dacl, 0, &ace));
-    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
-    EXPECT_EQ(allowed->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
-    wchar_t* sid = nullptr;
-    ASSERT_TRUE(::ConvertSidToStringSidW(&allowed->SidStart, &sid));
-    EXPECT_EQ(std::wstring(sid), own_sid());
-    ::LocalFree(sid);
-    ::LocalFree(descriptor);
+    auto allowed = tinkerly::testing::sole_allowed_user(client.get());
+    ASSERT_TRUE(allowed.has_value()) << allowed.error();
+    EXPECT_EQ(*allowed, own_sid());
 }
 
 TEST(SingleInstanceWin, SilentLaterStartCannotHoldTheRunningCopy) {
@@ -76,9 +41,9 @@ TEST(SingleInstanceWin, SilentLaterStartCannotHoldTheRunningCopy) {
     ASSERT_TRUE(first.has_value()) << first.error();
     // Connected, half a message, and then nothing while the pipe stays open.
     Handle client(::CreateFileW(pipe_for(id).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-    ASSERT_NE(client.h, INVALID_HANDLE_VALUE) << ::GetLastError();
+    ASSERT_TRUE(client) << ::GetLastError();
     DWORD written = 0;
-    ASSERT_TRUE(::WriteFile(client.h, "{\"args\":[\"a\"", 12, &written, nullptr));
+    ASSERT_TRUE(::WriteFile(client.get(), "{\"args\":[\"a\"", 12, &written, nullptr));
     ASSERT_EQ(::WaitForSingleObject(*first->waitable(), 5000), WAIT_OBJECT_0);
     auto start = first->accept_second_start();
     ASSERT_TRUE(start.has_value()) << start.error();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "desktop/tray/win_tray.hpp"
+#include "platform/base/win32.hpp"
 
 namespace {
 
@@ -29,12 +30,7 @@ fs::path app_path() {
 
 std::wstring quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
 
-struct Handle {
-    HANDLE h = nullptr;
-    ~Handle() {
-        if (h && h != INVALID_HANDLE_VALUE) CloseHandle(h);
-    }
-};
+using tinkerly::platform::win::Handle;
 
 // A private profile: the application data, known folders and temporary files of the started copies.
 class Profile {
@@ -93,15 +89,15 @@ struct Started {
 // Starts tinkerly.exe with `args`; its standard output and error go to `output`.
 void start(const Profile& profile, const std::wstring& args, const fs::path& output, Started& started) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    Handle out{CreateFileW(output.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    ASSERT_NE(out.h, INVALID_HANDLE_VALUE);
+    Handle out(CreateFileW(output.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(out) << GetLastError();
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = nullptr;
-    startup.hStdOutput = out.h;
-    startup.hStdError = out.h;
+    startup.hStdOutput = out.get();
+    startup.hStdError = out.get();
     std::wstring command = quoted(app_path()) + (args.empty() ? L"" : L" " + args);
     std::wstring environment = profile.environment();
     ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
