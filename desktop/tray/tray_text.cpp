@@ -1,11 +1,11 @@
 #include "desktop/tray/tray_text.hpp"
 
-#include "platform/automation/wide_text.hpp"
+#include "platform/base/utf16.hpp"
 
 namespace tinkerly::desktop {
 
 std::u16string fit_utf16(std::string_view text, std::size_t units) {
-    std::u16string wide = plat::utf16_from_utf8(text);
+    std::u16string wide = platform::utf16_from_utf8(text);
     if (units == 0) return {};
     if (wide.size() <= units - 1) return wide;
     std::size_t keep = units - 1;

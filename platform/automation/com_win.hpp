@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/automation/wide_text.hpp"
+#include "platform/base/win32.hpp"
 
 namespace tinkerly::plat::com {
 
@@ -52,13 +52,10 @@ class Ptr {
 };
 
 inline std::string to_utf8(const wchar_t* text, std::size_t length) {
-  return utf8_from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
+  return platform::win::narrow(std::wstring_view(text, length));
 }
 
-inline std::wstring to_wide(std::string_view text) {
-  std::u16string wide = utf16_from_utf8(text);
-  return std::wstring(wide.begin(), wide.end());
-}
+inline std::wstring to_wide(std::string_view text) { return platform::win::widen(text); }
 
 class Bstr {
  public:

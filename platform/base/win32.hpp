@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/base/utf16.hpp"
+
 namespace tinkerly::platform::win {
 
 // Owns one kernel handle. INVALID_HANDLE_VALUE, which some calls answer for "none", is kept as none.
@@ -50,22 +52,14 @@ struct LocalFreeDeleter {
     }
 };
 
+// The portable conversion (utf16.hpp, tested on every build) over Windows' wchar_t, which is UTF-16 there.
 inline std::wstring widen(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
+    const std::u16string wide = utf16_from_utf8(utf8);
+    return std::wstring(wide.begin(), wide.end());
 }
 
 inline std::string narrow(std::wstring_view utf16) {
-    if (utf16.empty()) return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0,
-                                        nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr,
-                          nullptr);
-    return out;
+    return utf8_from_utf16(std::u16string_view(reinterpret_cast<const char16_t*>(utf16.data()), utf16.size()));
 }
 
 // The SID text ("S-1-5-21-...") of the user a process runs as. A failure is the failed call's GetLastError.

@@ -1,8 +1,8 @@
-#include "platform/automation/wide_text.hpp"
+#include "platform/base/utf16.hpp"
 
 #include <gtest/gtest.h>
 
-namespace tinkerly::plat {
+namespace tinkerly::platform {
 namespace {
 
 TEST(WideText, RoundTripsEveryPlaneAndReplacesUnpairedSurrogates) {
@@ -30,4 +30,4 @@ TEST(WideText, RoundTripsEveryPlaneAndReplacesUnpairedSurrogates) {
 }
 
 }  // namespace
-}  // namespace tinkerly::plat
+}  // namespace tinkerly::platform

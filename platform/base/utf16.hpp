@@ -8,7 +8,7 @@
 
 #include "platform/base/utf8.hpp"
 
-namespace tinkerly::plat {
+namespace tinkerly::platform {
 
 inline std::string utf8_from_utf16(std::u16string_view text) {
   std::string out;
@@ -16,12 +16,12 @@ inline std::string utf8_from_utf16(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-      platform::append_utf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
+      append_utf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00));
       ++i;
     } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-      platform::append_utf8(out, 0xFFFD);
+      append_utf8(out, 0xFFFD);
     } else {
-      platform::append_utf8(out, unit);
+      append_utf8(out, unit);
     }
   }
   return out;
@@ -29,7 +29,7 @@ inline std::string utf8_from_utf16(std::u16string_view text) {
 
 // Ill-formed UTF-8 is read as U+FFFD first.
 inline std::u16string utf16_from_utf8(std::string_view text) {
-  const std::string valid = platform::to_valid_utf8(text);
+  const std::string valid = to_valid_utf8(text);
   std::u16string out;
   out.reserve(valid.size());
   const auto* s = reinterpret_cast<const unsigned char*>(valid.data());
@@ -49,4 +49,4 @@ inline std::u16string utf16_from_utf8(std::string_view text) {
   return out;
 }
 
-}  // namespace tinkerly::plat
+}  // namespace tinkerly::platform
