@@ -194,7 +194,8 @@ export async function openPage(browser, origin, script = {}, path = '/') {
   // same on every day the tests run.
   if (script.clock) await page.clock.install({ time: script.clock });
   else await page.addInitScript(startDateAt, TODAY.getTime());
-  await page.goto(origin + path);
+  // A loaded machine can take longer than Playwright's 30 s to bring up a page; the bound stays.
+  await page.goto(origin + path, { timeout: 120_000 });
   return {
     page,
     problems,
