@@ -142,7 +142,9 @@ public:
 
     std::expected<TrayIcon*, std::string> build(TrayIconOptions options) override {
         std::unique_ptr<TrayIcon> built;
-        if (choose_tray_kind(xembed_tray_present(), indicator_host_present()) == TrayKind::indicator) {
+        // The bus is asked only where its answer counts: an embedding tray gets a status icon either way.
+        const bool embedding = xembed_tray_present();
+        if (choose_tray_kind(embedding, !embedding && indicator_host_present()) == TrayKind::indicator) {
             auto icon = build_indicator_icon(options);
             if (!icon) return std::unexpected(icon.error());
             built = std::move(*icon);

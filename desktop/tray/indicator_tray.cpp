@@ -10,6 +10,9 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -121,7 +124,18 @@ private:
 
 }  // namespace
 
+bool session_bus_announced() {
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return true;
+    const std::string socket = std::string(g_get_user_runtime_dir()) + "/bus";
+    GStatBuf info;
+    return g_stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid();
+}
+
 bool indicator_host_present() {
+    // Without an announced bus GLib would start one for the asking (dbus-launch, a process start on the main
+    // thread at every icon built), and a bus started that way is new and empty: no host can be on it.
+    if (!session_bus_announced()) return false;
     GError* error = nullptr;
     GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     g_clear_error(&error);
