@@ -37,8 +37,18 @@ if (!entry) {
   console.error('postbuild: the start module is missing from index.html');
   process.exit(1);
 }
+// Every page's first text is Latin: its font is fetched with the start code instead of once the first layout
+// asks for it, so that layout usually finds it there rather than laying the page out in a stand-in font (each
+// size and weight of which is a lookup in the system's font configuration) while it arrives.
+const assets = join(build, '_app', 'immutable', 'assets');
+const latin = readdirSync(assets).find((f) => /^inter-latin-wght-normal\.[^.]+\.woff2$/.test(f));
+if (!latin) {
+  console.error('postbuild: the Latin subset of the text font is missing from the build');
+  process.exit(1);
+}
 writeFileSync(indexPath, index
-  .replace(entry[0], `<link rel="modulepreload" crossorigin href="${entry[1]}">`)
+  .replace(entry[0], `<link rel="preload" as="font" type="font/woff2" crossorigin href="/_app/immutable/assets/${latin}">\n` +
+    `    <link rel="modulepreload" crossorigin href="${entry[1]}">`)
   .replace('</body>', `  <script>import('${entry[1]}');</script>\n  </body>`));
 
 function walk(dir) {
