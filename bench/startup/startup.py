@@ -45,20 +45,26 @@ def fresh_env(tmp):
                 SystemRoot=os.path.join(build, "windows"))
 
 
-def to_first_message(command, marker):
+def to_first_message(command, marker, then=None):
+    """Seconds to the first line that starts with `marker`, and to the first that starts with `then` after it
+    (None when not asked for or not seen)."""
     with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as tmp:
         started = time.monotonic()
         proc = subprocess.Popen(command, env=fresh_env(tmp), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                 text=True)
-        took = None
+        took = later = None
         for line in proc.stderr:
-            if line.startswith(marker):
+            if took is None and line.startswith(marker):
                 took = time.monotonic() - started
+                if then is None:
+                    break
+            elif took is not None and line.startswith(then):
+                later = time.monotonic() - started
                 break
         proc.kill()
         proc.wait()
         time.sleep(SETTLE_S)
-        return took
+        return took, later
 
 
 def first_frame(command, title):
@@ -70,13 +76,20 @@ def first_frame(command, title):
         return float(values.get("start_to_map_ms", "nan")), float(values.get("map_to_first_frame_ms", "nan"))
 
 
+# The start-up sequence reaching the service: its status call comes once the page has laid out its first
+# screen and set its language, so it shows the page's own start beyond its first call.
+STATUS_CALL = "ipc: status"
 start = {name: [] for name in programs}
+to_status = []
 frames = {name: [] for name in programs}
 for i in range(runs):
     order = list(programs)[i % len(programs):] + list(programs)[:i % len(programs)]
     for name in order:
         command, marker, title = programs[name]
-        start[name].append(to_first_message(command, marker))
+        first, status = to_first_message(command, marker, STATUS_CALL if name == "tinkerly" else None)
+        start[name].append(first)
+        if name == "tinkerly":
+            to_status.append(status)
         frames[name].append(first_frame(command, title))
 
 
@@ -105,6 +118,7 @@ print(f"start to first message, median (quartiles) of {runs} interleaved runs, r
 print(f"  floor with Tinkerly's drawing settings {spread(start['floor-cpu'])}, Tinkerly {spread(start['tinkerly'])}: "
       f"{ratio('floor-cpu')}")
 print(f"  floor as it starts by itself (with OpenGL) {spread(start['floor'])}: {ratio('floor')}")
+print(f"  Tinkerly start to the start-up's status call {spread(to_status)}")
 for name in programs:
     print(f"  {name:9} runs: " + ", ".join("%.3f" % v for v in start[name] if v is not None))
 for name in programs:
