@@ -54,12 +54,7 @@ TEST(PdfBytes, PagesInformationFontsAndLanguage) {
 }
 
 TEST(PdfBytes, EmptyTitleAndLanguageOnOnePage) {
-    Doc d = three_page_doc();
-    d.title = "";
-    d.lang = "";
-    d.sections.resize(1);
-    d.sections[0].rows.resize(2);
-    auto pdf = render_report_pdf(d, {});
+    auto pdf = render_report_pdf(untitled_one_page_doc(), {});
     ASSERT_TRUE(pdf) << pdf.error();
     EXPECT_EQ(pages(*pdf), 1u);
     EXPECT_EQ(pdf->find("/Title"), std::string::npos);

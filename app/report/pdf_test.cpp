@@ -87,12 +87,7 @@ TEST_F(PdfTest, GivesTheTextsBackInOrder) {
 }
 
 TEST_F(PdfTest, LeavesAnEmptyTitleUnsetAndASinglePageUnnumbered) {
-    Doc d = three_page_doc();
-    d.title = "";
-    d.lang = "";
-    d.sections.resize(1);
-    d.sections[0].rows.resize(2);
-    auto pdf = render_report_pdf(d, {});
+    auto pdf = render_report_pdf(untitled_one_page_doc(), {});
     ASSERT_TRUE(pdf) << pdf.error();
     const fs::path file = write("r.pdf", *pdf);
     const std::string info = tool("pdfinfo", {file.string()});

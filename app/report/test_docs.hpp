@@ -30,4 +30,14 @@ inline Doc three_page_doc() {
     return d;
 }
 
+// The same record cut to one section of two rows, without a title or a language: one page.
+inline Doc untitled_one_page_doc() {
+    Doc d = three_page_doc();
+    d.title = "";
+    d.lang = "";
+    d.sections.resize(1);
+    d.sections[0].rows.resize(2);
+    return d;
+}
+
 }  // namespace tinkerly::report

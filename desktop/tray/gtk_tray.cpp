@@ -6,7 +6,6 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
-#include <map>
 #include <memory>
 
 #include "desktop/tray/gtk_images.hpp"
@@ -135,10 +134,7 @@ bool xembed_tray_present() {
 
 class GtkTrayHost final : public TrayHost {
 public:
-    TrayIcon* tray_by_id(std::string_view id) override {
-        auto it = icons_.find(std::string(id));
-        return it == icons_.end() ? nullptr : it->second.get();
-    }
+    TrayIcon* tray_by_id(std::string_view id) override { return icons_.find(id); }
 
     std::expected<TrayIcon*, std::string> build(TrayIconOptions options) override {
         std::unique_ptr<TrayIcon> built;
@@ -153,13 +149,11 @@ public:
             if (auto r = icon->init(options); !r) return std::unexpected(r.error());
             built = std::move(icon);
         }
-        TrayIcon* raw = built.get();
-        icons_[options.id] = std::move(built);
-        return raw;
+        return icons_.keep(std::move(built));
     }
 
 private:
-    std::map<std::string, std::unique_ptr<TrayIcon>> icons_;
+    TrayIconsById icons_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,6 +67,24 @@ public:
     virtual TrayIcon* tray_by_id(std::string_view id) = 0;
     // Builds and shows an icon; the host owns it until the process ends.
     virtual std::expected<TrayIcon*, std::string> build(TrayIconOptions options) = 0;
+};
+
+// The icons a backend's host has built, by id; each is kept until the process ends.
+class TrayIconsById {
+public:
+    TrayIcon* find(std::string_view id) const {
+        auto it = icons_.find(id);
+        return it == icons_.end() ? nullptr : it->second.get();
+    }
+    // Keeps the icon under its id, in place of one built before under the same id.
+    TrayIcon* keep(std::unique_ptr<TrayIcon> icon) {
+        TrayIcon* raw = icon.get();
+        icons_[raw->id()] = std::move(icon);
+        return raw;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<TrayIcon>, std::less<>> icons_;
 };
 
 enum class TrayKind { status_icon, indicator };

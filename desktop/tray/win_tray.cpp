@@ -6,11 +6,11 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <optional>
 
 #include "desktop/tray/tray_text.hpp"
+#include "platform/base/win32.hpp"
 #include "platform/process/process.hpp"
 
 namespace tinkerly::desktop {
@@ -20,22 +20,10 @@ constexpr UINT kIconUid = 1;
 
 std::string last_error() { return platform::os_error_text(static_cast<int>(::GetLastError())); }
 
-struct IconDestroyer {
-    void operator()(HICON icon) const { ::DestroyIcon(icon); }
-};
-using IconPtr = std::unique_ptr<std::remove_pointer_t<HICON>, IconDestroyer>;
-struct BitmapDeleter {
-    void operator()(HBITMAP bitmap) const { ::DeleteObject(bitmap); }
-};
-using BitmapPtr = std::unique_ptr<std::remove_pointer_t<HBITMAP>, BitmapDeleter>;
-struct MenuDestroyer {
-    void operator()(HMENU menu) const { ::DestroyMenu(menu); }
-};
-using MenuPtr = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDestroyer>;
-struct WindowDestroyer {
-    void operator()(HWND window) const { ::DestroyWindow(window); }
-};
-using WindowPtr = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
+using IconPtr = platform::win::Owned<HICON, ::DestroyIcon>;
+using BitmapPtr = platform::win::Owned<HBITMAP, ::DeleteObject>;
+using MenuPtr = platform::win::Owned<HMENU, ::DestroyMenu>;
+using WindowPtr = platform::win::Owned<HWND, ::DestroyWindow>;
 
 template <std::size_t N>
 void copy_fitted(wchar_t (&into)[N], const std::string& text) {
@@ -281,22 +269,16 @@ private:
 
 class WinTrayHost final : public TrayHost {
 public:
-    TrayIcon* tray_by_id(std::string_view id) override {
-        auto it = icons_.find(std::string(id));
-        return it == icons_.end() ? nullptr : it->second.get();
-    }
+    TrayIcon* tray_by_id(std::string_view id) override { return icons_.find(id); }
 
     std::expected<TrayIcon*, std::string> build(TrayIconOptions options) override {
-        const std::string id = options.id;
         auto icon = WinTrayIcon::create(std::move(options));
         if (!icon) return std::unexpected(icon.error());
-        TrayIcon* raw = icon->get();
-        icons_[id] = std::move(*icon);
-        return raw;
+        return icons_.keep(std::move(*icon));
     }
 
 private:
-    std::map<std::string, std::unique_ptr<WinTrayIcon>> icons_;
+    TrayIconsById icons_;
 };
 
 }  // namespace

@@ -42,10 +42,7 @@ private:
 
 using win::Handle;
 
-struct MixFormatFree {
-    void operator()(WAVEFORMATEX* f) const { ::CoTaskMemFree(f); }
-};
-using MixFormatPtr = std::unique_ptr<WAVEFORMATEX, MixFormatFree>;
+using MixFormatPtr = win::Owned<WAVEFORMATEX*, ::CoTaskMemFree>;
 
 CaptureError failure(const char* what, HRESULT hr) { return capture_error(what, static_cast<std::uint32_t>(hr)); }
 

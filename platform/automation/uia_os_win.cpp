@@ -30,14 +30,6 @@ constexpr std::size_t max_captured_output = 16u << 20;
 
 using platform::win::Handle;
 
-struct DesktopClose {
-  void operator()(HDESK d) const { ::CloseDesktop(d); }
-};
-
-struct FindClose {
-  void operator()(HANDLE h) const { ::FindClose(h); }
-};
-
 HWND to_hwnd(Hwnd h) { return reinterpret_cast<HWND>(static_cast<std::intptr_t>(h)); }
 Hwnd from_hwnd(HWND h) { return static_cast<Hwnd>(reinterpret_cast<std::intptr_t>(h)); }
 
@@ -98,7 +90,7 @@ class WindowsOs final : public Os {
   }
 
   std::optional<std::string> input_desktop_name() override {
-    std::unique_ptr<std::remove_pointer_t<HDESK>, DesktopClose> desktop(
+    platform::win::Owned<HDESK, ::CloseDesktop> desktop(
         ::OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS));
     if (!desktop) return std::nullopt;
     wchar_t name[64] = {};
@@ -236,7 +228,7 @@ class WindowsOs final : public Os {
     if (!pattern.empty() && pattern.back() != L'\\') pattern.push_back(L'\\');
     pattern.push_back(L'*');
     WIN32_FIND_DATAW entry;
-    std::unique_ptr<void, FindClose> find(::FindFirstFileW(pattern.c_str(), &entry));
+    platform::win::Owned<HANDLE, ::FindClose> find(::FindFirstFileW(pattern.c_str(), &entry));
     if (find.get() == INVALID_HANDLE_VALUE) {
       (void)find.release();
       return std::nullopt;

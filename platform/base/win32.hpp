@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "platform/base/utf16.hpp"
@@ -45,6 +46,17 @@ private:
     static HANDLE normal(HANDLE h) { return h == INVALID_HANDLE_VALUE ? nullptr : h; }
     HANDLE h_;
 };
+
+// Owns a Win32 object that one function frees, such as Owned<HICON, ::DestroyIcon>.
+template <auto Free>
+struct FreeWith {
+    template <typename H>
+    void operator()(H h) const {
+        Free(h);
+    }
+};
+template <typename H, auto Free>
+using Owned = std::unique_ptr<std::remove_pointer_t<H>, FreeWith<Free>>;
 
 struct LocalFreeDeleter {
     void operator()(void* p) const {

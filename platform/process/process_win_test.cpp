@@ -5,16 +5,14 @@
 
 #include <memory>
 
+#include "platform/base/win32.hpp"
 #include "platform/process/process.hpp"
 #include "platform/process/process_os.hpp"
 
 namespace tinkerly::platform {
 namespace {
 
-struct CloseHandleDeleter {
-    void operator()(HANDLE h) const { ::CloseHandle(h); }
-};
-using Handle = std::unique_ptr<void, CloseHandleDeleter>;
+using win::Handle;
 
 struct Pipe {
     Handle read, write;
@@ -37,7 +35,7 @@ TEST(StartProcess, ChildInheritsOnlyItsStandardHandles) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     Handle null(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                               nullptr));
-    ASSERT_NE(null.get(), INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(null) << ::GetLastError();
 
     // cmd.exe reads commands from its standard input until that ends, so it lives until input.write closes.
     const auto cmd = windows_tool_path("cmd.exe");
