@@ -122,8 +122,8 @@ private:
     unsigned images_ = 0;
 };
 
-}  // namespace
-
+// Whether the desktop announced a session bus: its address in the environment, or the user's bus socket in the
+// runtime folder (where GLib looks before it would start a bus of its own).
 bool session_bus_announced() {
     const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address && *address) return true;
@@ -131,6 +131,8 @@ bool session_bus_announced() {
     GStatBuf info;
     return g_stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) && info.st_uid == getuid();
 }
+
+}  // namespace
 
 bool indicator_host_present() {
     // Without an announced bus GLib would start one for the asking (dbus-launch, a process start on the main

@@ -8,10 +8,6 @@
 
 namespace tinkerly::desktop {
 
-// Whether the desktop announced a session bus: its address in the environment, or the user's bus socket in the
-// runtime folder (where GLib looks before it would start a bus of its own).
-bool session_bus_announced();
-
 // Whether the session bus has a StatusNotifierWatcher, the service through which such trays find indicators.
 // Asks only an announced bus and never starts one.
 bool indicator_host_present();

@@ -250,7 +250,7 @@ class WindowsOs final : public Os {
     DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
         static_cast<DWORD>(hr), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::unique_ptr<wchar_t, decltype(&::LocalFree)> owned(text, &::LocalFree);
+    platform::win::Owned<wchar_t*, ::LocalFree> owned(text);
     if (length == 0 || !text) {
       char buf[32];
       std::snprintf(buf, sizeof buf, "Error 0x%08X", static_cast<unsigned>(hr));

@@ -58,12 +58,6 @@ struct FreeWith {
 template <typename H, auto Free>
 using Owned = std::unique_ptr<std::remove_pointer_t<H>, FreeWith<Free>>;
 
-struct LocalFreeDeleter {
-    void operator()(void* p) const {
-        if (p) ::LocalFree(p);
-    }
-};
-
 // The portable conversion (utf16.hpp, tested on every build) over Windows' wchar_t, which is UTF-16 there.
 inline std::wstring widen(std::string_view utf8) {
     const std::u16string wide = utf16_from_utf8(utf8);
@@ -86,7 +80,7 @@ inline std::expected<std::wstring, DWORD> process_user_sid(HANDLE process) {
     wchar_t* text = nullptr;
     if (!::ConvertSidToStringSidW(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid, &text))
         return std::unexpected(::GetLastError());
-    std::unique_ptr<void, LocalFreeDeleter> owned(text);
+    Owned<wchar_t*, ::LocalFree> owned(text);
     return std::wstring(text);
 }
 
@@ -94,7 +88,7 @@ inline std::expected<std::wstring, DWORD> own_user_sid() { return process_user_s
 
 // A security descriptor whose access list is protected (nothing inherited) and holds one entry: everything for
 // that user, so nobody else may open what it guards.
-using SecurityDescriptor = std::unique_ptr<void, LocalFreeDeleter>;
+using SecurityDescriptor = Owned<PSECURITY_DESCRIPTOR, ::LocalFree>;
 inline std::expected<SecurityDescriptor, DWORD> user_only_descriptor(const std::wstring& sid) {
     const std::wstring sddl = L"D:P(A;;GA;;;" + sid + L")";
     PSECURITY_DESCRIPTOR descriptor = nullptr;
